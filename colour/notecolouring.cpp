@@ -1,0 +1,23 @@
+#include "colour/notecolouring.h"
+
+#include "colour/themetable.h"
+#include "notes/noteslots.h"
+
+namespace NoteColouring {
+
+void colourAllNotes(NoteSlots &notes, const QColor &colour)
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        NoteWindow *note = notes.window(slot);
+        note->setBackColour(colour);
+        note->setTextBackColour(colour);
+    }
+}
+
+void applyTheme(NoteSlots &notes, const QString &code)
+{
+    if (const auto colour = Themes::themeColor(code))
+        colourAllNotes(notes, *colour);
+}
+
+} // namespace NoteColouring

@@ -1,0 +1,200 @@
+#include "control/mainwindow.h"
+
+#include "colour/colourfile.h"
+#include "colour/notecolouring.h"
+#include "control/mainwindowdesign.h"
+#include "platform/pictures.h"
+#include "platform/programend.h"
+#include "platform/taskbar.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Pinlets 2.0"));
+    setWindowIcon(Pictures::programIcon());
+
+    auto *inner = new QWidget(this);
+    inner->setObjectName(QStringLiteral("innerArea"));
+    inner->setFixedSize(Twips::toScreenRect(0, 0, MainDesign::innerWidth, MainDesign::innerHeight).size());
+    QPalette palette = inner->palette();
+    palette.setColor(QPalette::Window, MainDesign::padColour);
+    inner->setPalette(palette);
+    inner->setAutoFillBackground(true);
+    setCentralWidget(inner);
+
+    createButtons();
+    createMenus();
+    // Fixed single border: the window takes exactly the size of its menu bar and inner area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Taskbar::keepOff(this);
+
+    startUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createButtons()
+{
+    QWidget *inner = centralWidget();
+
+    auto *pin = new QLabel(inner);
+    pin->setObjectName(QStringLiteral("Image1"));
+    pin->setPixmap(Pictures::pushPin());
+    pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pin->setGeometry(Twips::toScreenRect(MainDesign::pictureLeft, MainDesign::pictureTop,
+                                         MainDesign::pictureSize, MainDesign::pictureSize));
+
+    m_colorCode = new QLineEdit(QStringLiteral(" "), inner);
+    m_colorCode->setObjectName(QStringLiteral("txtVc"));
+    m_colorCode->setGeometry(Twips::toScreenRect(MainDesign::codeLeft, MainDesign::codeTop,
+                                                 MainDesign::codeWidth, MainDesign::codeHeight));
+    m_colorCode->setFocusPolicy(Qt::NoFocus);
+    m_colorCode->hide();
+
+    QPushButton *previous = nullptr;
+    for (const MainDesign::Button &design : MainDesign::buttons) {
+        auto *button = new QPushButton(QString::fromLatin1(design.caption), inner);
+        button->setObjectName(QLatin1String(design.name));
+        button->setGeometry(Twips::toScreenRect(design.left, design.top, MainDesign::buttonWidth,
+                                                MainDesign::buttonHeight));
+        if (design.blue) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Button, MainDesign::blueButton);
+            button->setPalette(palette);
+        }
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+
+    connect(button("cmdNew"), &QPushButton::clicked, this, &MainWindow::stik);
+    connect(button("cmdSavall"), &QPushButton::clicked, this, &MainWindow::keep);
+    connect(button("cmdRestore"), &QPushButton::clicked, this, &MainWindow::appear);
+    connect(button("cmdDelall"), &QPushButton::clicked, this, &MainWindow::cut);
+    connect(button("cmdExit"), &QPushButton::clicked, this, &MainWindow::bye);
+    connect(button("cmdColor"), &QPushButton::clicked, this, &MainWindow::openColorChooser);
+    connect(button("cmdPrint"), &QPushButton::clicked, this, &MainWindow::printNotes);
+    connect(button("cmdHelp"), &QPushButton::clicked, this, &MainWindow::openHelp);
+}
+
+void MainWindow::createMenus()
+{
+    auto addItem = [this](QWidget *menu, const char *name, const QString &text, void (MainWindow::*run)()) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        menu->addAction(action);
+        connect(action, &QAction::triggered, this, run);
+        return action;
+    };
+    QMenuBar *bar = menuBar();
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+    addItem(file, "mnuNoo", QStringLiteral("&New"), &MainWindow::stik);
+    addItem(file, "mnuRestoreall", QStringLiteral("&Restore"), &MainWindow::appear);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuli"));
+    addItem(file, "mnuKeep", QStringLiteral("&Save"), &MainWindow::keep);
+    addItem(file, "mnuDelall", QStringLiteral("&Delete"), &MainWindow::cut);
+
+    // These bar items are commands themselves, with no menu under them.
+    addItem(bar, "mnuPrint", QStringLiteral("&Print"), &MainWindow::printNotes);
+    addItem(bar, "mnuColor", QStringLiteral("&Color"), &MainWindow::openColorChooser);
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHalp"));
+    help->menuAction()->setObjectName(QStringLiteral("mnuHalp"));
+    addItem(help, "mnuHelpall", QStringLiteral("&Contents"), &MainWindow::openHelp);
+    help->addSeparator()->setObjectName(QStringLiteral("mnuLine"));
+    addItem(help, "mnuAbt", QStringLiteral("&About This Software"), &MainWindow::openAbout);
+
+    addItem(bar, "mnuExitall", QStringLiteral("E&xit"), &MainWindow::bye);
+}
+
+QPushButton *MainWindow::button(const char *name) const
+{
+    return centralWidget()->findChild<QPushButton *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+QAction *MainWindow::menuAction(const char *name) const
+{
+    return findChild<QAction *>(QLatin1String(name));
+}
+
+void MainWindow::startUp()
+{
+    centreOnScreen();
+    m_slots.restoreAllSlots();
+    setColorCode(ColourFile::readColorFile());
+    NoteColouring::applyTheme(m_slots, colorCode());
+}
+
+void MainWindow::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    layout()->activate();
+    const QSize outer = frameGeometry().size();
+    const QRect screenArea = screen->geometry();
+    const double dx = Twips::screenDpiX();
+    const double dy = Twips::screenDpiY();
+    const int left = Twips::centredPosition(Twips::fromPixels(screenArea.width(), dx),
+                                            Twips::fromPixels(outer.width(), dx));
+    const int top = Twips::centredPosition(Twips::fromPixels(screenArea.height(), dy),
+                                           Twips::fromPixels(outer.height(), dy));
+    move(screenArea.left() + Twips::toPixels(left, dx), screenArea.top() + Twips::toPixels(top, dy));
+}
+
+QString MainWindow::colorCode() const
+{
+    return m_colorCode->text();
+}
+
+void MainWindow::setColorCode(const QString &code)
+{
+    m_colorCode->setText(code);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    button("cmdNew")->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The close box, the system menu and the desktop's close shortcut all mean Exit.
+    event->ignore();
+    if (!m_ending)
+        bye();
+}
+
+void MainWindow::cut() { }
+void MainWindow::stik() { }
+void MainWindow::keep() { }
+void MainWindow::appear() { }
+
+void MainWindow::bye()
+{
+    m_ending = true;
+    ProgramEnd::end();
+}
+
+void MainWindow::openColorChooser() { }
+void MainWindow::printNotes() { }
+void MainWindow::openHelp() { }
+void MainWindow::openAbout() { }

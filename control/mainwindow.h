@@ -1,0 +1,56 @@
+#pragma once
+
+#include "notes/noteslots.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+
+// The control window: eight command buttons and a menu bar offering the same commands and
+// About. It holds the colour code in force for the whole run, and creating it is the start
+// of the program: it restores the notes, applies the stored theme and sets up the tray icon.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The five public operations.
+    void cut();
+    void bye();
+    void stik();
+    void keep();
+    void appear();
+
+    NoteSlots &noteSlots() { return m_slots; }
+
+    // The colour code in force, held in the hidden text box txtVc.
+    QString colorCode() const;
+    void setColorCode(const QString &code);
+
+    QPushButton *button(const char *name) const;
+    QAction *menuAction(const char *name) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createButtons();
+    void createMenus();
+    void startUp();
+    void centreOnScreen();
+
+    void openColorChooser();
+    void printNotes();
+    void openHelp();
+    void openAbout();
+
+    NoteSlots m_slots;
+    QLineEdit *m_colorCode = nullptr;
+    bool m_ending = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The note files "Note1.TXT" to "Note10.TXT": bare names, resolved against the working
+// directory at every access. A file holds the note's text and one CR LF; its CR LF line
+// breaks are the text's own.
+namespace NoteFile {
+
+// "Note1.TXT" to "Note10.TXT", no leading zeros.
+QString noteFileName(int slot);
+
+// The file's bytes for a text: the text, then one CR LF.
+QByteArray encodeNoteText(const QString &text);
+// The text held in a file's bytes: everything but one CR LF at the very end.
+QString decodeNoteText(const QByteArray &bytes);
+
+// The file's bytes, or nothing when it is missing or unreadable.
+std::optional<QByteArray> readNoteBytes(int slot);
+// The slot's saved text; the empty text when the file is missing or unreadable.
+QString readNoteFile(int slot);
+
+// Writes the text and its CR LF; true when the file now holds them. A failed write leaves
+// the file as it was, and *error (when given) says why.
+bool writeNoteFile(int slot, const QString &text, QString *error = nullptr);
+// Writes bytes exactly as given, as writeNoteFile would.
+bool writeNoteBytes(int slot, const QByteArray &bytes, QString *error = nullptr);
+
+// Deletes the slot's file; a missing one, or one that cannot be deleted, is left alone.
+void deleteNoteFile(int slot);
+
+} // namespace NoteFile

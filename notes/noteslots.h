@@ -1,0 +1,76 @@
+#pragma once
+
+#include "notes/notewindow.h"
+#include "platform/windowholder.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The state of a slot's window: no window, a window that is not visible, or a visible one.
+// A hidden slot always holds the empty text.
+enum class SlotState { Closed, Hidden, Shown };
+
+// The ten note slots. Each ties note window N to the file "NoteN.TXT"; a slot's current text
+// lives only in its window, and its file holds the text last saved.
+class NoteSlots final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int count = 10;
+
+    // Runs each time a slot's window is created, before whatever created it goes on.
+    using CreationHook = std::function<void(NoteWindow *)>;
+
+    explicit NoteSlots(QObject *parent = nullptr);
+    ~NoteSlots() override;
+
+    void setCreationHook(CreationHook hook);
+
+    // Never creates a window.
+    SlotState state(int slot) const;
+    NoteWindow *existingWindow(int slot) const;
+
+    // The slot's window, created hidden with the empty text if the slot is closed.
+    NoteWindow *window(int slot);
+    QString text(int slot);
+    void show(int slot);
+
+    // Loads the window from its file: the file's text replaces whatever the window held, and
+    // a window that now holds text is shown. A hidden window given no text stays hidden.
+    void restoreSlot(int slot);
+    void restoreAllSlots();
+
+    // Writes the slot's file if, and only if, the slot is shown. A text that was read and not
+    // edited since goes back byte for byte. Returns false only when a write failed; *error then
+    // says why.
+    bool saveSlot(int slot, QString *error = nullptr);
+
+    // Drops the window with its text and colours; the file is not touched.
+    void closeSlot(int slot);
+
+signals:
+    // A slot was closed and its file deleted by the note's own Delete button.
+    void noteDeleted(int slot);
+
+private:
+    struct Slot
+    {
+        std::unique_ptr<WindowHolder<NoteWindow>> holder;
+        // The bytes the window's text was read from, while it holds a text read from its file.
+        std::optional<QByteArray> readBytes;
+    };
+
+    Slot &at(int slot);
+    const Slot &at(int slot) const;
+    NoteWindow *createWindow(int slot);
+    void deleteNote(int slot);
+
+    std::array<Slot, count> m_slots;
+    CreationHook m_creationHook;
+};

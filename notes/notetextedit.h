@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A note's text area: multi-line, borderless, wrapping at its width, no scroll bars. Its text
+// uses CR LF line breaks, and a text that was set and not edited since reads back exactly as
+// it was set, whatever line breaks it held.
+class NoteTextEdit final : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit NoteTextEdit(QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+
+    // True once the user changed the text since it was last set.
+    bool isEdited() const;
+
+private:
+    QString m_setText;
+};

@@ -1,0 +1,119 @@
+#include "notes/notewindow.h"
+
+#include "notes/notetextedit.h"
+#include "notes/notewindowdesign.h"
+#include "platform/pictures.h"
+#include "platform/taskbar.h"
+#include "platform/twips.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+void setRole(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+NoteWindow::NoteWindow(int slot, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_slot(slot)
+{
+    const NoteWindowDesign &design = NoteDesign::forSlot(slot);
+    setObjectName(QStringLiteral("FrmNote%1").arg(slot));
+    setWindowTitle(QStringLiteral("Pinlet Note %1").arg(slot));
+    setWindowIcon(Pictures::programIcon());
+    setAutoFillBackground(true);
+    setRole(this, QPalette::Window, NoteDesign::padColour);
+
+    const QRect place = Twips::toScreenRect(design.left, design.top, design.width, design.height);
+    setGeometry(place);
+    setFixedSize(place.size());
+
+    // Painted first, so the text area and the button lie above the pin.
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(Pictures::pushPin());
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture->setGeometry(Twips::toScreenRect(design.pictureLeft, NoteDesign::pictureTop,
+                                               NoteDesign::pictureSize, NoteDesign::pictureSize));
+
+    m_text = new NoteTextEdit(this);
+    m_text->setObjectName(QStringLiteral("txtNote%1").arg(slot));
+    m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
+                                            NoteDesign::textWidth, NoteDesign::textHeight));
+    setRole(m_text, QPalette::Base, NoteDesign::padColour);
+
+    m_delete = new QPushButton(tr("Delete"), this);
+    m_delete->setObjectName(QStringLiteral("cmdDel"));
+    m_delete->setGeometry(Twips::toScreenRect(design.deleteLeft, NoteDesign::deleteTop,
+                                              NoteDesign::deleteWidth, NoteDesign::deleteHeight));
+    if (design.padButton)
+        setRole(m_delete, QPalette::Button, NoteDesign::padColour);
+
+    setTabOrder(m_text, m_delete);
+    setFocusProxy(m_text);
+    connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteClicked(m_slot); });
+
+    Taskbar::keepOff(this);
+}
+
+QString NoteWindow::text() const
+{
+    return m_text->text();
+}
+
+void NoteWindow::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+bool NoteWindow::isEdited() const
+{
+    return m_text->isEdited();
+}
+
+QColor NoteWindow::backColour() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void NoteWindow::setBackColour(const QColor &colour)
+{
+    setRole(this, QPalette::Window, colour);
+}
+
+QColor NoteWindow::textBackColour() const
+{
+    return m_text->palette().color(QPalette::Base);
+}
+
+void NoteWindow::setTextBackColour(const QColor &colour)
+{
+    setRole(m_text, QPalette::Base, colour);
+}
+
+void NoteWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The frame line: one pixel wide, unfilled, so the pad colour shows inside it.
+    const NoteWindowDesign &design = NoteDesign::forSlot(m_slot);
+    const QRect frame = Twips::toScreenRect(0, 0, NoteDesign::frameWidth, NoteDesign::frameHeight);
+    QPainter painter(this);
+    painter.setPen(QPen(design.greyFrame ? NoteDesign::greyFrameColour
+                                         : palette().color(QPalette::WindowText),
+                        0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+}
+
+void NoteWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A note that appears is ready for typing.
+    activateWindow();
+    m_text->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class NoteTextEdit;
+class QLabel;
+class QPushButton;
+
+// One note on the screen: a pale yellow pad with no title bar or border at a fixed place, a
+// push-pin at its top, a text area and a Delete button.
+class NoteWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NoteWindow(int slot, QWidget *parent = nullptr);
+
+    int slot() const { return m_slot; }
+
+    QString text() const;
+    void setText(const QString &text);
+    bool isEdited() const;
+
+    QColor backColour() const;
+    void setBackColour(const QColor &colour);
+    QColor textBackColour() const;
+    void setTextBackColour(const QColor &colour);
+
+    NoteTextEdit *textEdit() const { return m_text; }
+    QPushButton *deleteButton() const { return m_delete; }
+
+signals:
+    void deleteClicked(int slot);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int m_slot;
+    QLabel *m_picture;
+    NoteTextEdit *m_text;
+    QPushButton *m_delete;
+};

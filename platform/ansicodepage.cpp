@@ -1,0 +1,73 @@
+#include "platform/ansicodepage.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace AnsiCodePage {
+
+namespace {
+
+constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+
+// Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1. Undefined bytes map
+// to the C1 control of the same value so that reading and writing back keeps every byte.
+constexpr std::array<char16_t, 32> highControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The byte for a character, or -1 when Windows-1252 has none.
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (std::size_t i = 0; i < highControls.size(); ++i) {
+        if (highControls[i] == c)
+            return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+} // namespace
+
+bool canEncode(const QString &text)
+{
+    for (QChar c : text) {
+        if (byteFor(c.unicode()) < 0)
+            return false;
+    }
+    return true;
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text) {
+        const int b = byteFor(c.unicode());
+        if (b < 0)
+            return QByteArray(utf8Mark) + text.toUtf8();
+        bytes.append(static_cast<char>(b));
+    }
+    return bytes;
+}
+
+QString decode(const QByteArray &bytes)
+{
+    if (bytes.startsWith(utf8Mark)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return utf8(QByteArrayView(bytes).sliced(3));
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = QChar((b >= 0x80 && b < 0xA0) ? highControls[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+} // namespace AnsiCodePage

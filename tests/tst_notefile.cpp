@@ -1,0 +1,189 @@
+#include "notes/notefile.h"
+#include "platform/ansicodepage.h"
+#include "platform/textfile.h"
+#include "support/scriptedprompter.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+class TestNoteFile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noteFileName_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1") << 1 << "Note1.TXT";
+        QTest::newRow("7") << 7 << "Note7.TXT";
+        QTest::newRow("10 has no leading zero") << 10 << "Note10.TXT";
+    }
+    void noteFileName()
+    {
+        QFETCH(int, slot);
+        QFETCH(QString, name);
+        QCOMPARE(NoteFile::noteFileName(slot), name);
+    }
+
+    // Texts whose bytes are fixed both ways: written, then read back unchanged.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QString() << QByteArray("\r\n");
+        QTest::newRow("two lines") << QString("a\r\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("ends with a line break") << QString("a\r\n") << QByteArray("a\r\n\r\n");
+        QTest::newRow("only a line break") << QString("\r\n") << QByteArray("\r\n\r\n");
+        QTest::newRow("blanks, commas, quotes, empty lines")
+            << QString("  \"x\", y  \r\n\r\n, z ") << QByteArray("  \"x\", y  \r\n\r\n, z \r\n");
+        QTest::newRow("one blank") << QString(" ") << QByteArray(" \r\n");
+        QTest::newRow("Latin-1 letters") << QString::fromUtf8("caf\u00e9 \u00fc") << QByteArray("caf\xe9 \xfc\r\n");
+        QTest::newRow("Windows-1252 extras") << QString::fromUtf8("\u20ac \u201chi\u201d \u2013")
+                                             << QByteArray("\x80 \x93hi\x94 \x96\r\n");
+        QTest::newRow("no-break space") << QString::fromUtf8("a\u00a0b") << QByteArray("a\xa0" "b\r\n");
+        QTest::newRow("beyond Windows-1252 goes UTF-8 with a mark")
+            << QString::fromUtf8("\u65e5\u672c \u20ac") << QByteArray("\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac\r\n");
+        QTest::newRow("emoji") << QString::fromUtf8("\U0001F4CC") << QByteArray("\xef\xbb\xbf\xf0\x9f\x93\x8c\r\n");
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(NoteFile::encodeNoteText(text), bytes);
+        QCOMPARE(NoteFile::decodeNoteText(bytes), text);
+    }
+
+    // Files the program did not write itself: what their bytes read as.
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("no final line break reads whole") << QByteArray("abc") << QString("abc");
+        QTest::newRow("a lone LF at the end stays") << QByteArray("abc\n") << QString("abc\n");
+        QTest::newRow("a lone CR at the end stays") << QByteArray("abc\r") << QString("abc\r");
+        QTest::newRow("only one CR LF is dropped") << QByteArray("x\r\n\r\n\r\n") << QString("x\r\n\r\n");
+        QTest::newRow("LF line breaks are kept") << QByteArray("a\nb\n") << QString("a\nb\n");
+        QTest::newRow("mark and CR LF alone") << QByteArray("\xef\xbb\xbf\r\n") << QString();
+        QTest::newRow("undefined bytes keep a character")
+            << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+        QTest::newRow("NUL byte is kept") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\u0000b", 3);
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(NoteFile::decodeNoteText(bytes), text);
+    }
+
+    // Every byte value survives a read and a write back.
+    void everyByteSurvives()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(static_cast<char>(b));
+        QCOMPARE(AnsiCodePage::encode(AnsiCodePage::decode(all)), all);
+    }
+
+    void writeAndReadFiles()
+    {
+        WorkingFolder folder;
+        QVERIFY(NoteFile::writeNoteFile(3, "a\r\nb"));
+        QCOMPARE(fileBytes(folder.file("Note3.TXT")), QByteArray("a\r\nb\r\n"));
+        QCOMPARE(NoteFile::readNoteFile(3), QString("a\r\nb"));
+        QVERIFY(NoteFile::writeNoteFile(3, ""));
+        QCOMPARE(fileBytes(folder.file("Note3.TXT")), QByteArray("\r\n"));
+        // No temporary file is left behind.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note3.TXT"});
+    }
+
+    void missingFileReadsEmpty()
+    {
+        WorkingFolder folder;
+        QCOMPARE(NoteFile::readNoteFile(4), QString());
+        QVERIFY(!NoteFile::readNoteBytes(4).has_value());
+        NoteFile::deleteNoteFile(4); // nothing to delete, nothing happens
+        QVERIFY(!QFile::exists(folder.file("Note4.TXT")));
+    }
+
+    void unreadableFileReadsEmpty()
+    {
+        WorkingFolder folder;
+        QDir().mkdir("Note5.TXT"); // a folder in the file's place cannot be read as a file
+        QCOMPARE(NoteFile::readNoteFile(5), QString());
+    }
+
+    void readOnlyFileIsLeftAlone()
+    {
+        WorkingFolder folder;
+        const QString path = folder.file("Note2.TXT");
+        putFile(path, "kept\r\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QString why;
+        QVERIFY(!NoteFile::writeNoteFile(2, "overwritten", &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(fileBytes(path), QByteArray("kept\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note2.TXT"});
+    }
+
+    void replacedFileKeepsPermissions()
+    {
+        WorkingFolder folder;
+        const QString path = folder.file("Note6.TXT");
+        putFile(path, "old\r\n");
+        const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, mode));
+        QVERIFY(NoteFile::writeNoteFile(6, "new"));
+        QCOMPARE(fileBytes(path), QByteArray("new\r\n"));
+        QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), mode);
+    }
+
+    void unwritableFolderFails()
+    {
+        WorkingFolder folder;
+        QDir().mkdir("locked");
+        QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        // Root may write in any folder, so only check the outcome when the folder truly refuses.
+        QFile probe(folder.file("locked/probe"));
+        const bool refuses = !probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        QDir::setCurrent(folder.file("locked"));
+        const bool written = NoteFile::writeNoteFile(1, "x");
+        QDir::setCurrent(folder.path());
+        QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (refuses)
+            QVERIFY(!written);
+        else
+            QVERIFY(written);
+    }
+
+    void deleteRemovesOnlyItsOwnFile()
+    {
+        WorkingFolder folder;
+        for (int slot : {1, 2, 10})
+            QVERIFY(NoteFile::writeNoteFile(slot, "x"));
+        putFile(folder.file("Note12.TXT"), "a\r\n");
+        NoteFile::deleteNoteFile(1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"Note10.TXT", "Note12.TXT", "Note2.TXT"}));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestNoteFile)
+#include "tst_notefile.moc"

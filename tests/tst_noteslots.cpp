@@ -1,0 +1,322 @@
+#include "notes/notefile.h"
+#include "notes/noteslots.h"
+#include "notes/notetextedit.h"
+#include "notes/notewindowdesign.h"
+#include "platform/twips.h"
+#include "support/scriptedprompter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(SlotState)
+
+namespace {
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Brings slot 4 into a starting state: closed, hidden (empty) or shown with a text.
+void prepare(NoteSlots &notes, SlotState state, const QString &text = {})
+{
+    if (state == SlotState::Closed)
+        return;
+    notes.window(4)->setText(text);
+    if (state == SlotState::Shown)
+        notes.show(4);
+}
+} // namespace
+
+class TestNoteSlots final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void askingTheStateCreatesNothing()
+    {
+        NoteSlots notes;
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            QCOMPARE(notes.state(slot), SlotState::Closed);
+            QVERIFY(!notes.existingWindow(slot));
+        }
+    }
+
+    void readingAClosedSlotCreatesItHidden()
+    {
+        NoteSlots notes;
+        QCOMPARE(notes.text(3), QString());
+        QCOMPARE(notes.state(3), SlotState::Hidden);
+        QCOMPARE(notes.window(3)->backColour(), NoteDesign::padColour);
+        QCOMPARE(notes.window(3)->textBackColour(), NoteDesign::padColour);
+        QCOMPARE(notes.state(2), SlotState::Closed);
+    }
+
+    // RestoreSlot from every starting state, against every kind of file.
+    void restoreSlot_data()
+    {
+        QTest::addColumn<SlotState>("before");
+        QTest::addColumn<QString>("heldText");
+        QTest::addColumn<QByteArray>("file"); // "<missing>" for no file
+        QTest::addColumn<SlotState>("after");
+        QTest::addColumn<QString>("text");
+        const QByteArray missing("<missing>");
+        QTest::newRow("closed, file with text") << SlotState::Closed << QString() << QByteArray("hi\r\n") << SlotState::Shown << "hi";
+        QTest::newRow("closed, missing file") << SlotState::Closed << QString() << missing << SlotState::Hidden << "";
+        QTest::newRow("closed, empty file") << SlotState::Closed << QString() << QByteArray() << SlotState::Hidden << "";
+        QTest::newRow("closed, CR LF only") << SlotState::Closed << QString() << QByteArray("\r\n") << SlotState::Hidden << "";
+        QTest::newRow("closed, one blank is a text") << SlotState::Closed << QString() << QByteArray(" \r\n") << SlotState::Shown << " ";
+        QTest::newRow("hidden, file with text") << SlotState::Hidden << QString() << QByteArray("a\r\nb\r\n") << SlotState::Shown << "a\r\nb";
+        QTest::newRow("hidden, missing file") << SlotState::Hidden << QString() << missing << SlotState::Hidden << "";
+        QTest::newRow("shown with edits, file replaces them") << SlotState::Shown << "edited" << QByteArray("saved\r\n") << SlotState::Shown << "saved";
+        QTest::newRow("shown, missing file empties it") << SlotState::Shown << "typed" << missing << SlotState::Shown << "";
+        QTest::newRow("shown, empty file empties it") << SlotState::Shown << "typed" << QByteArray() << SlotState::Shown << "";
+    }
+    void restoreSlot()
+    {
+        QFETCH(SlotState, before);
+        QFETCH(QString, heldText);
+        QFETCH(QByteArray, file);
+        QFETCH(SlotState, after);
+        QFETCH(QString, text);
+        WorkingFolder folder;
+        if (file != "<missing>")
+            putFile("Note4.TXT", file);
+        NoteSlots notes;
+        prepare(notes, before, heldText);
+        notes.restoreSlot(4);
+        QCOMPARE(notes.state(4), after);
+        QCOMPARE(notes.text(4), text);
+        QCOMPARE(fileBytes("Note4.TXT"), file);
+    }
+
+    // SaveSlot writes the file only of a shown slot.
+    void saveSlot_data()
+    {
+        QTest::addColumn<SlotState>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("fileBefore");
+        QTest::addColumn<QByteArray>("fileAfter");
+        const QByteArray missing("<missing>");
+        QTest::newRow("shown with text") << SlotState::Shown << "x\r\ny" << missing << QByteArray("x\r\ny\r\n");
+        QTest::newRow("shown and empty writes CR LF") << SlotState::Shown << "" << QByteArray("old\r\n") << QByteArray("\r\n");
+        QTest::newRow("hidden leaves the file") << SlotState::Hidden << "" << QByteArray("old\r\n") << QByteArray("old\r\n");
+        QTest::newRow("hidden leaves a missing file missing") << SlotState::Hidden << "" << missing << missing;
+        QTest::newRow("closed leaves the file") << SlotState::Closed << "" << QByteArray("old") << QByteArray("old");
+        QTest::newRow("closed leaves a missing file missing") << SlotState::Closed << "" << missing << missing;
+    }
+    void saveSlot()
+    {
+        QFETCH(SlotState, before);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, fileBefore);
+        QFETCH(QByteArray, fileAfter);
+        WorkingFolder folder;
+        if (fileBefore != "<missing>")
+            putFile("Note4.TXT", fileBefore);
+        NoteSlots notes;
+        prepare(notes, before, text);
+        QVERIFY(notes.saveSlot(4));
+        QCOMPARE(fileBytes("Note4.TXT"), fileAfter);
+        QCOMPARE(notes.state(4), before); // saving never creates, hides or closes a window
+    }
+
+    void unEditedTextGoesBackByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("LF line breaks") << QByteArray("one\ntwo\n");
+        QTest::newRow("lone CR") << QByteArray("one\rtwo");
+        QTest::newRow("no final CR LF") << QByteArray("one\r\ntwo");
+        QTest::newRow("UTF-8 with a mark, plain ASCII") << QByteArray("\xef\xbb\xbfplain\r\n");
+        QTest::newRow("UTF-8 with a mark, broken sequence") << QByteArray("\xef\xbb\xbf\xc3(\r\n");
+    }
+    void unEditedTextGoesBackByteForByte()
+    {
+        QFETCH(QByteArray, file);
+        WorkingFolder folder;
+        putFile("Note2.TXT", file);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        QCOMPARE(notes.state(2), SlotState::Shown);
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), file);
+    }
+
+    void typedTextIsSavedWithCrLf()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "one\ntwo");
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        NoteTextEdit *edit = notes.window(2)->textEdit();
+        edit->moveCursor(QTextCursor::End);
+        QTest::keyClick(edit, Qt::Key_Return);
+        typeText(edit, QString::fromUtf8("three\u00a0\u20ac"));
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("one\r\ntwo\r\nthree\xa0\x80\r\n"));
+    }
+
+    void typedTextBeyondTheCodePageIsKept()
+    {
+        WorkingFolder folder;
+        NoteSlots notes;
+        notes.show(1);
+        typeText(notes.window(1)->textEdit(), QString::fromUtf8("\u65e5\u672c"));
+        QVERIFY(notes.saveSlot(1));
+        notes.closeSlot(1);
+        notes.restoreSlot(1);
+        QCOMPARE(notes.text(1), QString::fromUtf8("\u65e5\u672c"));
+    }
+
+    void failedSaveLeavesTheFileAndSaysWhy()
+    {
+        WorkingFolder folder;
+        putFile("Note5.TXT", "kept\r\n");
+        QFile::setPermissions("Note5.TXT", QFile::ReadOwner);
+        NoteSlots notes;
+        notes.restoreSlot(5);
+        notes.window(5)->setText("changed");
+        QString why;
+        QVERIFY(!notes.saveSlot(5, &why));
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(fileBytes("Note5.TXT"), QByteArray("kept\r\n"));
+        QCOMPARE(notes.state(5), SlotState::Shown);
+    }
+
+    void closeDropsTextAndColour()
+    {
+        WorkingFolder folder;
+        NoteSlots notes;
+        notes.window(6)->setText("gone");
+        notes.window(6)->setBackColour(Qt::white);
+        notes.show(6);
+        notes.closeSlot(6);
+        QCOMPARE(notes.state(6), SlotState::Closed);
+        notes.closeSlot(6); // closing a closed slot does nothing
+        QCOMPARE(notes.text(6), QString());
+        QCOMPARE(notes.window(6)->backColour(), NoteDesign::padColour);
+        QVERIFY(!QFile::exists("Note6.TXT"));
+    }
+
+    void restoreAllShowsInSlotOrder()
+    {
+        WorkingFolder folder;
+        putFile("Note7.TXT", "seven\r\n");
+        putFile("Note2.TXT", "two\r\n");
+        NoteSlots notes;
+        QList<int> shownOrder;
+        struct ShowSpy : QObject
+        {
+            QList<int> *order;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show)
+                    order->append(static_cast<NoteWindow *>(watched)->slot());
+                return false;
+            }
+        } spy;
+        spy.order = &shownOrder;
+        notes.setCreationHook([&spy](NoteWindow *window) { window->installEventFilter(&spy); });
+        notes.restoreAllSlots();
+        QCOMPARE(shownOrder, (QList<int>{2, 7}));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(notes.state(slot), (slot == 2 || slot == 7) ? SlotState::Shown : SlotState::Hidden);
+    }
+
+    void creationHookRunsForEveryNewWindow()
+    {
+        NoteSlots notes;
+        QList<int> created;
+        notes.setCreationHook([&created](NoteWindow *window) { created << window->slot(); });
+        notes.window(1);
+        notes.window(1);
+        notes.closeSlot(1);
+        notes.text(1);
+        QCOMPARE(created, (QList<int>{1, 1}));
+    }
+
+    void deleteButtonClosesAndDeletesOnlyItsNote()
+    {
+        WorkingFolder folder;
+        for (int slot : {3, 4})
+            putFile(NoteFile::noteFileName(slot), "note\r\n");
+        putFile("Note12.TXT", "c\r\n");
+        NoteSlots notes;
+        notes.restoreAllSlots();
+        notes.window(3)->setText("unsaved edit");
+        QTest::mouseClick(notes.window(3)->deleteButton(), Qt::LeftButton);
+        QCOMPARE(notes.state(3), SlotState::Closed);
+        QVERIFY(!QFile::exists("Note3.TXT"));
+        QCOMPARE(fileBytes("Note4.TXT"), QByteArray("note\r\n"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
+        QCOMPARE(notes.state(4), SlotState::Shown);
+        QCOMPARE(notes.text(4), QString("note"));
+    }
+
+    void deleteOnANeverSavedNote()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        NoteSlots notes;
+        notes.show(8);
+        QTest::mouseClick(notes.window(8)->deleteButton(), Qt::LeftButton);
+        QCOMPARE(notes.state(8), SlotState::Closed);
+        QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
+    }
+
+    void windowDesign_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<int>("deleteLeft");
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            const NoteWindowDesign &d = NoteDesign::forSlot(slot);
+            QTest::addRow("window %d", slot) << slot << QRect(d.left, d.top, d.width, d.height) << d.deleteLeft;
+        }
+    }
+    void windowDesign()
+    {
+        QFETCH(int, slot);
+        QFETCH(QRect, twips);
+        QFETCH(int, deleteLeft);
+        NoteSlots notes;
+        NoteWindow *note = notes.window(slot);
+        QCOMPARE(note->objectName(), QString("FrmNote%1").arg(slot));
+        QCOMPARE(note->windowTitle(), QString("Pinlet Note %1").arg(slot));
+        QVERIFY(note->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(note->geometry(), Twips::toScreenRect(twips.x(), twips.y(), twips.width(), twips.height()));
+        QCOMPARE(note->minimumSize(), note->maximumSize());
+        QCOMPARE(note->textEdit()->objectName(), QString("txtNote%1").arg(slot));
+        QCOMPARE(note->textEdit()->geometry(), Twips::toScreenRect(120, 240, 2775, 1575));
+        QCOMPARE(note->deleteButton()->text(), QString("Delete"));
+        QCOMPARE(note->deleteButton()->geometry(), Twips::toScreenRect(deleteLeft, 0, 615, 255));
+        auto *pin = note->findChild<QWidget *>("Image1");
+        QVERIFY(pin);
+        QCOMPARE(pin->geometry(), Twips::toScreenRect(deleteLeft - 360, 0, 480, 480));
+        const QColor button = note->deleteButton()->palette().color(QPalette::Button);
+        QCOMPARE(button == NoteDesign::padColour, slot == 1);
+        QCOMPARE(note->text(), QString());
+    }
+
+    void tableValues()
+    {
+        QCOMPARE(NoteDesign::forSlot(1).left, -75);
+        QCOMPARE(NoteDesign::forSlot(3).left, -15);
+        QCOMPARE(NoteDesign::forSlot(4).width, 3015);
+        QCOMPARE(NoteDesign::forSlot(8).height, 1935);
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(NoteDesign::forSlot(slot).greyFrame, slot == 10);
+    }
+};
+
+QTEST_MAIN(TestNoteSlots)
+#include "tst_noteslots.moc"
