@@ -2,7 +2,11 @@
 
 #include "colour/colourfile.h"
 #include "colour/notecolouring.h"
+#include "colour/themetable.h"
+#include "control/notecommands.h"
+#include "control/session.h"
 #include "control/mainwindowdesign.h"
+#include "platform/messagebox.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
 #include "platform/taskbar.h"
@@ -20,7 +24,16 @@
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint)
+                              | Qt::WindowCloseButtonHint),
+      m_chooser([this] {
+          auto *chooser = new ColourChooser(m_slots);
+          connect(chooser, &ColourChooser::confirmed, this, [this](const std::optional<QString> &code) {
+              if (code)
+                  setColorCode(*code);
+              m_chooser.close();
+          });
+          return chooser;
+      })
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pinlets 2.0"));
@@ -40,6 +53,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed single border: the window takes exactly the size of its menu bar and inner area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Taskbar::keepOff(this);
+    m_slots.setCreationHook([this](NoteWindow *note) { colourNewNoteOne(note); });
+    Session::watchForEnd(this, [this] { endWithoutAsking(); });
 
     startUp();
 }
@@ -183,18 +198,94 @@ void MainWindow::closeEvent(QCloseEvent *event)
         bye();
 }
 
-void MainWindow::cut() { }
-void MainWindow::stik() { }
-void MainWindow::keep() { }
-void MainWindow::appear() { }
+void MainWindow::colourNewNoteOne(NoteWindow *note)
+{
+    // Window 1 takes Orange when it comes into being while the chooser has Orange selected.
+    const ColourChooser *chooser = m_chooser.peek();
+    if (note->slot() != 1 || !chooser || !chooser->isSelected(Themes::orange))
+        return;
+    const QColor orange = Themes::table[Themes::orange].noteColour;
+    note->setBackColour(orange);
+    note->setTextBackColour(orange);
+}
+
+void MainWindow::stik()
+{
+    switch (NoteCommands::openNewNote(m_slots)) {
+    case NoteCommands::NewOutcome::Opened:
+        break;
+    case NoteCommands::NewOutcome::UnusedAlreadyOpen:
+        Messages::inform(QStringLiteral("You have an unused Pinlet already opened"));
+        break;
+    case NoteCommands::NewOutcome::AllInUse:
+        Messages::inform(QStringLiteral("You can not have more than 10 Pinlets open at one time"));
+        break;
+    }
+}
+
+void MainWindow::keep()
+{
+    const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    if (!unsaved.isEmpty()) {
+        Messages::inform(QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
+                             .arg(NoteCommands::describe(unsaved)));
+    }
+}
+
+void MainWindow::appear()
+{
+    m_slots.restoreAllSlots();
+    NoteColouring::applyTheme(m_slots, colorCode());
+}
+
+void MainWindow::cut()
+{
+    NoteCommands::deleteAll(m_slots);
+}
 
 void MainWindow::bye()
 {
+    if (m_ending)
+        return;
+    if (Messages::ask(QStringLiteral("Do you want to save all open pinlets ?")) == Messages::Answer::Yes) {
+        const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+        if (!unsaved.isEmpty()) {
+            const QString question =
+                QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "
+                               "Their text will be lost.")
+                    .arg(NoteCommands::describe(unsaved));
+            if (Messages::ask(question) == Messages::Answer::No)
+                return;
+        }
+    }
+    NoteCommands::closeAll(m_slots);
+    finishExit();
+}
+
+void MainWindow::endWithoutAsking()
+{
+    if (m_ending)
+        return;
+    NoteCommands::saveAndCloseAll(m_slots);
+    NoteCommands::closeAll(m_slots);
+    finishExit();
+}
+
+void MainWindow::finishExit()
+{
     m_ending = true;
+    ColourFile::writeColorFile(colorCode());
+    hide();
     ProgramEnd::end();
 }
 
-void MainWindow::openColorChooser() { }
+void MainWindow::openColorChooser()
+{
+    ColourChooser *chooser = m_chooser.show();
+    chooser->raise();
+    chooser->activateWindow();
+}
+
 void MainWindow::printNotes() { }
 void MainWindow::openHelp() { }
 void MainWindow::openAbout() { }

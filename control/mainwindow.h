@@ -1,6 +1,8 @@
 #pragma once
 
+#include "colour/colourchooser.h"
 #include "notes/noteslots.h"
+#include "platform/windowholder.h"
 
 #include <QMainWindow>
 
@@ -27,6 +29,13 @@ public:
     void appear();
 
     NoteSlots &noteSlots() { return m_slots; }
+    // The colour chooser while it is open.
+    ColourChooser *colourChooser() const { return m_chooser.peek(); }
+    void openColorChooser();
+
+    // Saves every shown note and the colour code without asking, and ends: for the desktop
+    // session ending or a signal to stop.
+    void endWithoutAsking();
 
     // The colour code in force, held in the hidden text box txtVc.
     QString colorCode() const;
@@ -44,13 +53,15 @@ private:
     void createMenus();
     void startUp();
     void centreOnScreen();
+    void colourNewNoteOne(NoteWindow *note);
+    void finishExit();
 
-    void openColorChooser();
     void printNotes();
     void openHelp();
     void openAbout();
 
     NoteSlots m_slots;
+    WindowHolder<ColourChooser> m_chooser;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
 };

@@ -1,9 +1,30 @@
 #include "control/session.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace Session {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// A signal handler may do almost nothing: it only wakes the event loop through a pipe.
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
 
 void choosePlatform()
 {
@@ -13,6 +34,35 @@ void choosePlatform()
                          || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (wayland)
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void watchForEnd(QObject *context, std::function<void()> onEnd)
+{
+    auto run = std::make_shared<std::function<void()>>(std::move(onEnd));
+
+    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            ::sigaction(signal, &action, nullptr);
+    }
+    if (signalPipe[0] >= 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QSocketNotifier::activated, context, [run] {
+            char bytes[16];
+            [[maybe_unused]] const auto read = ::read(signalPipe[0], bytes, sizeof bytes);
+            (*run)();
+        });
+    }
+
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // The session manager asks once before the session ends; no question may be asked.
+        QObject::connect(app, &QGuiApplication::commitDataRequest, context,
+                         [run](QSessionManager &) { (*run)(); });
+    }
 }
 
 } // namespace Session

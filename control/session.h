@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 // How the program fits into the user's desktop session.
 namespace Session {
 
@@ -7,5 +11,10 @@ namespace Session {
 // windows, so a Wayland session runs the program through XWayland unless the user chose a
 // Qt platform. Call before the application object exists.
 void choosePlatform();
+
+// Runs onEnd on the event loop when the desktop session ends or the process receives
+// SIGTERM, SIGHUP or SIGINT, so that ending without Exit loses nothing. The watch lives as
+// long as the context object.
+void watchForEnd(QObject *context, std::function<void()> onEnd);
 
 } // namespace Session

@@ -89,9 +89,10 @@ bool NoteSlots::saveSlot(int slot, QString *error)
         return true;
     NoteWindow *note = existingWindow(slot);
     const Slot &s = at(slot);
-    if (s.readBytes && !note->isEdited())
+    const QString text = note->text();
+    if (s.readBytes && text == NoteFile::decodeNoteText(*s.readBytes))
         return NoteFile::writeNoteBytes(slot, *s.readBytes, error);
-    return NoteFile::writeNoteFile(slot, note->text(), error);
+    return NoteFile::writeNoteFile(slot, text, error);
 }
 
 void NoteSlots::closeSlot(int slot)

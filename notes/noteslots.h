@@ -62,7 +62,8 @@ private:
     struct Slot
     {
         std::unique_ptr<WindowHolder<NoteWindow>> holder;
-        // The bytes the window's text was read from, while it holds a text read from its file.
+        // The bytes of the text last read from the file; a text still equal to it is saved as
+        // those very bytes.
         std::optional<QByteArray> readBytes;
     };
 

@@ -71,11 +71,6 @@ void NoteWindow::setText(const QString &text)
     m_text->setText(text);
 }
 
-bool NoteWindow::isEdited() const
-{
-    return m_text->isEdited();
-}
-
 QColor NoteWindow::backColour() const
 {
     return palette().color(QPalette::Window);

@@ -19,7 +19,6 @@ public:
 
     QString text() const;
     void setText(const QString &text);
-    bool isEdited() const;
 
     QColor backColour() const;
     void setBackColour(const QColor &colour);

@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), file);
     }
 
+    void textReplacedAfterReadingIsSaved()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "one\n");
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        notes.window(2)->setText("two");
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
+    }
+
     void typedTextIsSavedWithCrLf()
     {
         WorkingFolder folder;

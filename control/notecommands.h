@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class NoteSlots;
+
+// The commands that work on the note slots, in slot order, each slot finished before the
+// next. They show nothing themselves: the control window turns their outcome into messages.
+namespace NoteCommands {
+
+// What New did.
+enum class NewOutcome { Opened, UnusedAlreadyOpen, AllInUse };
+
+// A shown note whose file could not be written; it stays on the screen.
+struct UnsavedNote
+{
+    int slot;
+    QString reason;
+};
+
+// New: shows the first slot with no text. A slot whose file still holds a note is passed
+// over, so a later save cannot overwrite that note with an empty one.
+NewOutcome openNewNote(NoteSlots &notes);
+
+// Save All: saves every shown note and closes every slot, except the notes that could not be
+// saved, which stay open with their text.
+QList<UnsavedNote> saveAndCloseAll(NoteSlots &notes);
+
+// Closes every slot without saving.
+void closeAll(NoteSlots &notes);
+
+// Delete All: closes every slot and deletes every note file.
+void deleteAll(NoteSlots &notes);
+
+// The names of the notes that were not saved, one line each, for a message.
+QString describe(const QList<UnsavedNote> &unsaved);
+
+} // namespace NoteCommands

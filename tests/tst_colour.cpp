@@ -1,0 +1,272 @@
+#include "colour/colourchooser.h"
+#include "colour/colourfile.h"
+#include "colour/notecolouring.h"
+#include "colour/themetable.h"
+#include "control/mainwindow.h"
+#include "notes/notewindowdesign.h"
+#include "platform/twips.h"
+#include "support/scriptedprompter.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every existing note window and its text area wear this colour, and all ten exist.
+bool allNotesAre(NoteSlots &notes, const QColor &colour)
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        const NoteWindow *note = notes.existingWindow(slot);
+        if (!note || note->backColour() != colour || note->textBackColour() != colour)
+            return false;
+    }
+    return true;
+}
+
+void clickOption(ColourChooser *chooser, int theme)
+{
+    QTest::mouseClick(chooser->option(theme), Qt::LeftButton, {}, QPoint(6, 6));
+}
+
+void clickOk(ColourChooser *chooser)
+{
+    QTest::mouseClick(chooser->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+}
+} // namespace
+
+class TestColour final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void themeColor_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QColor>("colour"); // invalid for no theme
+        QTest::newRow("a Yellow") << "a" << QColor(255, 255, 204);
+        QTest::newRow("b Blue") << "b" << QColor(153, 255, 255);
+        QTest::newRow("c Green") << "c" << QColor(204, 255, 204);
+        QTest::newRow("d White") << "d" << QColor(255, 255, 255);
+        QTest::newRow("e Orange") << "e" << QColor(246, 211, 0);
+        QTest::newRow("upper case names none") << "C" << QColor();
+        QTest::newRow("empty names none") << "" << QColor();
+        QTest::newRow("a blank names none") << " " << QColor();
+        QTest::newRow("two letters name none") << "ab" << QColor();
+        QTest::newRow("f names none") << "f" << QColor();
+    }
+    void themeColor()
+    {
+        QFETCH(QString, code);
+        QFETCH(QColor, colour);
+        const auto found = Themes::themeColor(code);
+        QCOMPARE(found.has_value(), colour.isValid());
+        if (found)
+            QCOMPARE(*found, colour);
+    }
+
+    void swatchesDifferFromNoteColours()
+    {
+        for (const Theme &theme : Themes::table)
+            QCOMPARE(theme.swatch == theme.noteColour, QString(theme.labelText) == "White");
+    }
+
+    void decodeColorCode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("code and CR LF") << QByteArray("e\r\n") << "e";
+        QTest::newRow("blanks around") << QByteArray(" b \r\n") << "b";
+        QTest::newRow("only the first line") << QByteArray("c\r\nd\r\n") << "c";
+        QTest::newRow("no line break") << QByteArray("a") << "a";
+        QTest::newRow("LF alone ends the line") << QByteArray("d\nx") << "d";
+        QTest::newRow("one blank reads empty") << QByteArray(" \r\n") << "";
+        QTest::newRow("CR LF alone") << QByteArray("\r\n") << "";
+        QTest::newRow("empty file") << QByteArray() << "";
+        QTest::newRow("other text is kept") << QByteArray("C\r\n") << "C";
+    }
+    void decodeColorCode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, code);
+        QCOMPARE(ColourFile::decodeColorCode(bytes), code);
+    }
+
+    void colourFileOnDisk()
+    {
+        WorkingFolder folder;
+        QCOMPARE(ColourFile::readColorFile(), QString()); // missing
+        QVERIFY(ColourFile::writeColorFile("e"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("e\r\n"));
+        QVERIFY(ColourFile::writeColorFile(""));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("\r\n"));
+        QCOMPARE(ColourFile::readColorFile(), QString());
+    }
+
+    void applyThemeColoursAllTen()
+    {
+        NoteSlots notes;
+        NoteColouring::applyTheme(notes, "c");
+        QVERIFY(allNotesAre(notes, QColor(204, 255, 204)));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(notes.state(slot), SlotState::Hidden);
+    }
+
+    void applyThemeWithNoThemeChangesNothing()
+    {
+        NoteSlots notes;
+        notes.window(2)->setBackColour(Qt::red);
+        NoteColouring::applyTheme(notes, "C");
+        QCOMPARE(notes.window(2)->backColour(), QColor(Qt::red));
+        QCOMPARE(notes.state(3), SlotState::Closed); // no theme creates no window
+    }
+
+    void chooserDesign()
+    {
+        NoteSlots notes;
+        ColourChooser chooser(notes);
+        QCOMPARE(chooser.objectName(), QString("frmColor"));
+        QVERIFY(chooser.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(chooser.geometry(), Twips::toScreenRect(4560, 2580, 3030, 3600));
+        QCOMPARE(chooser.palette().color(QPalette::Window), QColor(128, 128, 255));
+        for (int i = 0; i < 5; ++i) {
+            const Theme &theme = Themes::table[i];
+            QCOMPARE(chooser.option(i)->objectName(), QString(theme.optionName));
+            QCOMPARE(chooser.option(i)->geometry(), Twips::toScreenRect(360, 240 + 600 * i, 255, 255));
+            QVERIFY(!chooser.option(i)->isChecked());
+            QVERIFY(chooser.option(i)->text().isEmpty());
+            auto *label = chooser.findChild<QLabel *>(theme.labelName);
+            QVERIFY(label);
+            QCOMPARE(label->text(), QString(theme.labelText));
+            QCOMPARE(label->palette().color(QPalette::Window), theme.swatch);
+            QCOMPARE(label->geometry(), Twips::toScreenRect(840, 120 + 600 * i, 1935, 495));
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->font().pointSize(), 18);
+        }
+        QCOMPARE(chooser.findChild<QPushButton *>("Command1")->text(), QString("OK"));
+    }
+
+    void focusAloneSelectsNothing()
+    {
+        NoteSlots notes;
+        ColourChooser chooser(notes);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        chooser.option(0)->setFocus();
+        QTest::keyClick(&chooser, Qt::Key_Tab);
+        QVERIFY(!chooser.selectedCode().has_value());
+        QCOMPARE(notes.state(1), SlotState::Closed);
+    }
+
+    void pickColoursNotesButKeepsTheCode()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "a\r\n");
+        MainWindow window;
+        window.openColorChooser();
+        ColourChooser *chooser = window.colourChooser();
+        QVERIFY(chooser && chooser->isVisible());
+        clickOption(chooser, 2);
+        QVERIFY(allNotesAre(window.noteSlots(), QColor(204, 255, 204)));
+        QCOMPARE(window.colorCode(), QString("a"));
+        clickOption(chooser, 1);
+        clickOption(chooser, 4);
+        QVERIFY(allNotesAre(window.noteSlots(), QColor(246, 211, 0)));
+        clickOk(chooser);
+        QCOMPARE(window.colorCode(), QString("e"));
+        QVERIFY(!window.colourChooser());
+        // Reopened, it shows no option selected although a theme is in force.
+        window.openColorChooser();
+        QVERIFY(!window.colourChooser()->selectedCode().has_value());
+    }
+
+    void okWithNoPickChangesNothing()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "b\r\n");
+        MainWindow window;
+        window.openColorChooser();
+        clickOk(window.colourChooser());
+        QCOMPARE(window.colorCode(), QString("b"));
+        QVERIFY(allNotesAre(window.noteSlots(), QColor(153, 255, 255)));
+        QVERIFY(!window.colourChooser());
+    }
+
+    void openingTwiceKeepsOneChooserAndItsPick()
+    {
+        WorkingFolder folder;
+        MainWindow window;
+        window.openColorChooser();
+        ColourChooser *first = window.colourChooser();
+        clickOption(first, 3);
+        window.openColorChooser();
+        QCOMPARE(window.colourChooser(), first);
+        QCOMPARE(first->selectedCode(), std::optional<QString>("d"));
+    }
+
+    void noteOneIsBornOrangeWhileOrangeIsPicked()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.openColorChooser();
+        clickOption(window.colourChooser(), Themes::orange);
+        QTest::mouseClick(window.noteSlots().window(1)->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(window.noteSlots().window(3)->deleteButton(), Qt::LeftButton);
+        window.noteSlots().closeSlot(3);
+        QCOMPARE(window.noteSlots().state(1), SlotState::Closed);
+        window.stik();
+        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
+        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(246, 211, 0));
+        QCOMPARE(window.noteSlots().window(1)->textBackColour(), QColor(246, 211, 0));
+        // Any other window is born in the pad colour.
+        QCOMPARE(window.noteSlots().window(3)->backColour(), NoteDesign::padColour);
+    }
+
+    void noteOneIsBornPadColouredWithoutTheChooser()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "e\r\n");
+        MainWindow window;
+        window.noteSlots().closeSlot(1);
+        QCOMPARE(window.noteSlots().window(1)->backColour(), NoteDesign::padColour);
+    }
+
+    void restoreWhileAPickIsUnconfirmed_data()
+    {
+        QTest::addColumn<QByteArray>("colourFile");
+        QTest::addColumn<QColor>("after");
+        QTest::newRow("theme in force wins") << QByteArray("a\r\n") << QColor(255, 255, 204);
+        QTest::newRow("no theme keeps the pick") << QByteArray() << QColor(153, 255, 255);
+    }
+    void restoreWhileAPickIsUnconfirmed()
+    {
+        QFETCH(QByteArray, colourFile);
+        QFETCH(QColor, after);
+        WorkingFolder folder;
+        if (!colourFile.isEmpty())
+            putFile("Note12.TXT", colourFile);
+        MainWindow window;
+        window.openColorChooser();
+        clickOption(window.colourChooser(), 1);
+        window.appear();
+        QVERIFY(allNotesAre(window.noteSlots(), after));
+    }
+};
+
+QTEST_MAIN(TestColour)
+#include "tst_colour.moc"

@@ -1,0 +1,194 @@
+#include "control/mainwindow.h"
+#include "notes/notefile.h"
+#include "support/scriptedprompter.h"
+
+#include <QCloseEvent>
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+const QString saveQuestion = QStringLiteral("Do you want to save all open pinlets ?");
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void showNote(NoteSlots &notes, int slot, const QString &text)
+{
+    notes.window(slot)->setText(text);
+    notes.show(slot);
+}
+} // namespace
+
+class TestExit final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answer_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QByteArray>("note1");
+        QTest::addColumn<QByteArray>("note4");
+        QTest::newRow("Yes saves the shown notes") << true << QByteArray("one\r\n") << QByteArray("four\r\n");
+        QTest::newRow("No saves none") << false << QByteArray("<missing>") << QByteArray("old four\r\n");
+    }
+    void answer()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QByteArray, note1);
+        QFETCH(QByteArray, note4);
+        WorkingFolder folder;
+        putFile("Note2.TXT", "\r\n");
+        putFile("Note4.TXT", "old four\r\n");
+        putFile("Note12.TXT", " c \r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        showNote(window.noteSlots(), 1, "one");
+        window.noteSlots().window(4)->setText("four");
+        prompter.answerNext(yes ? Messages::Answer::Yes : Messages::Answer::No);
+        window.bye();
+        QCOMPARE(prompter.questions, QStringList{saveQuestion});
+        QCOMPARE(end.ends, 1);
+        QCOMPARE(fileBytes("Note1.TXT"), note1);
+        QCOMPARE(fileBytes("Note4.TXT"), note4);
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("\r\n")); // hidden: untouched
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(window.noteSlots().state(slot), SlotState::Closed);
+        QVERIFY(!window.isVisible());
+    }
+
+    void emptyCodeWritesCrLfAlone()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        prompter.answerNext(Messages::Answer::Yes);
+        window.bye();
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("\r\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note12.TXT"});
+    }
+
+    void unconfirmedPickIsNotStored()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "a\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.openColorChooser();
+        QTest::mouseClick(window.colourChooser()->option(2), Qt::LeftButton, {}, QPoint(6, 6));
+        prompter.answerNext(Messages::Answer::No);
+        window.bye();
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("a\r\n"));
+        QCOMPARE(end.ends, 1);
+    }
+
+    void closeBoxRunsExit()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        prompter.answerNext(Messages::Answer::No);
+        window.close();
+        QCOMPARE(prompter.questions, QStringList{saveQuestion});
+        QCOMPARE(end.ends, 1);
+        QVERIFY(QFile::exists("Note12.TXT"));
+    }
+
+    void exitButtonAndMenuItemBothAsk()
+    {
+        for (const bool byMenu : {false, true}) {
+            WorkingFolder folder;
+            ScriptedPrompter prompter;
+            EndRecorder end;
+            MainWindow window;
+            prompter.answerNext(Messages::Answer::No);
+            if (byMenu)
+                window.menuAction("mnuExitall")->trigger();
+            else
+                QTest::mouseClick(window.button("cmdExit"), Qt::LeftButton);
+            QCOMPARE(prompter.questions, QStringList{saveQuestion});
+            QCOMPARE(end.ends, 1);
+        }
+    }
+
+    void unsavableNoteAsksBeforeExiting_data()
+    {
+        QTest::addColumn<bool>("exitAnyway");
+        QTest::newRow("No keeps the program and the note") << false;
+        QTest::newRow("Yes ends all the same") << true;
+    }
+    void unsavableNoteAsksBeforeExiting()
+    {
+        QFETCH(bool, exitAnyway);
+        WorkingFolder folder;
+        putFile("Note3.TXT", "locked\r\n");
+        QFile::setPermissions("Note3.TXT", QFile::ReadOwner);
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.noteSlots().window(3)->setText("cannot be saved");
+        showNote(window.noteSlots(), 5, "five");
+        prompter.answerNext(Messages::Answer::Yes);
+        prompter.answerNext(exitAnyway ? Messages::Answer::Yes : Messages::Answer::No);
+        window.bye();
+        QCOMPARE(prompter.questions.size(), 2);
+        QVERIFY(prompter.questions[1].contains("Note3.TXT"));
+        QVERIFY(!prompter.questions[1].contains("Note5.TXT"));
+        QCOMPARE(fileBytes("Note5.TXT"), QByteArray("five\r\n"));
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray("locked\r\n"));
+        QCOMPARE(end.ends, exitAnyway ? 1 : 0);
+        QCOMPARE(window.noteSlots().state(3), exitAnyway ? SlotState::Closed : SlotState::Shown);
+        QCOMPARE(window.noteSlots().state(5), SlotState::Closed);
+        QCOMPARE(QFile::exists("Note12.TXT"), exitAnyway);
+        if (!exitAnyway)
+            QCOMPARE(window.noteSlots().text(3), QString("cannot be saved"));
+    }
+
+    void signalSavesWithoutAsking_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalSavesWithoutAsking()
+    {
+        QFETCH(int, signal);
+        WorkingFolder folder;
+        putFile("Note12.TXT", "d\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        showNote(window.noteSlots(), 6, "typed, never saved");
+        ::raise(signal);
+        QTRY_COMPARE(end.ends, 1);
+        QVERIFY(prompter.questions.isEmpty());
+        QCOMPARE(fileBytes("Note6.TXT"), QByteArray("typed, never saved\r\n"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
+    }
+};
+
+QTEST_MAIN(TestExit)
+#include "tst_exit.moc"

@@ -1,0 +1,266 @@
+#include "control/mainwindow.h"
+#include "notes/notefile.h"
+#include "notes/notetextedit.h"
+#include "notes/notewindowdesign.h"
+#include "support/scriptedprompter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QString unusedOpen = QStringLiteral("You have an unused Pinlet already opened");
+const QString allInUse = QStringLiteral("You can not have more than 10 Pinlets open at one time");
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void putFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Puts the ten slots into the states a string of ten letters names, one per slot:
+// T shown with a text, B shown holding one blank, E shown and empty, H hidden, C closed,
+// F closed while its file holds a saved note, S shown and empty while its file holds a note.
+void arrange(NoteSlots &notes, const QString &states)
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        const QChar state = states.at(slot - 1);
+        if (state == 'F' || state == 'S')
+            putFile(NoteFile::noteFileName(slot), "saved\r\n");
+        if (state == 'C' || state == 'F') {
+            notes.closeSlot(slot);
+            continue;
+        }
+        if (state == 'H')
+            continue;
+        notes.window(slot)->setText(state == 'T' ? QStringLiteral("note %1").arg(slot)
+                                    : state == 'B' ? QStringLiteral(" ") : QString());
+        notes.show(slot);
+    }
+}
+
+QString states(NoteSlots &notes)
+{
+    QString letters;
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        switch (notes.state(slot)) {
+        case SlotState::Closed: letters += 'C'; break;
+        case SlotState::Hidden: letters += 'H'; break;
+        case SlotState::Shown: letters += notes.existingWindow(slot)->text().isEmpty() ? 'E' : 'T'; break;
+        }
+    }
+    return letters;
+}
+} // namespace
+
+class TestNoteCommands final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newNote_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("message"); // empty for none
+        QTest::newRow("fresh start opens note 1") << "HHHHHHHHHH" << "EHHHHHHHHH" << "";
+        QTest::newRow("note 1 still empty") << "EHHHHHHHHH" << "EHHHHHHHHH" << unusedOpen;
+        QTest::newRow("note 1 in use opens 2") << "THHHHHHHHH" << "TEHHHHHHHH" << "";
+        QTest::newRow("first empty one decides, 4 stays hidden") << "TTEHHHHHHH" << "TTEHHHHHHH" << unusedOpen;
+        QTest::newRow("a blank is in use") << "BHHHHHHHHH" << "TEHHHHHHHH" << "";
+        QTest::newRow("all ten in use") << "TTTTTTTTTT" << "TTTTTTTTTT" << allInUse;
+        QTest::newRow("closed slot is created and shown") << "TTCTHHHHHH" << "TTETHHHHHH" << "";
+        QTest::newRow("after Save All, a saved note's slot is passed over") << "FFCCCCCCCC" << "HHECCCCCCC" << "";
+        QTest::newRow("an emptied note whose file holds a note is passed over") << "STHHHHHHHH" << "ETEHHHHHHH" << "";
+        QTest::newRow("every free slot holds a saved note") << "FFFFFFFFFF" << "HHHHHHHHHH" << allInUse;
+    }
+    void newNote()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, message);
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        arrange(window.noteSlots(), before);
+        QMap<QString, QByteArray> files;
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            files[NoteFile::noteFileName(slot)] = fileBytes(NoteFile::noteFileName(slot));
+        window.stik();
+        QCOMPARE(states(window.noteSlots()), after);
+        QCOMPARE(prompter.notices, message.isEmpty() ? QStringList() : QStringList{message});
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QCOMPARE(fileBytes(it.key()), it.value()); // New writes no file
+    }
+
+    void newAfterSaveAllShowsThePadColour()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "b\r\n");
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.keep();
+        window.stik();
+        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
+        QCOMPARE(window.noteSlots().window(1)->backColour(), NoteDesign::padColour);
+    }
+
+    void saveAll_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("written"); // files that must hold their note's text
+        QTest::newRow("notes 2 and 5 shown") << "HTHHTHHHHH" << QStringList{"Note2.TXT", "Note5.TXT"};
+        QTest::newRow("nothing shown writes nothing") << "HHHCCHHHHH" << QStringList{};
+        QTest::newRow("all ten") << "TTTTTTTTTT"
+                                 << QStringList{"Note1.TXT", "Note2.TXT", "Note3.TXT", "Note4.TXT", "Note5.TXT",
+                                                "Note6.TXT", "Note7.TXT", "Note8.TXT", "Note9.TXT", "Note10.TXT"};
+    }
+    void saveAll()
+    {
+        QFETCH(QString, before);
+        QFETCH(QStringList, written);
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        putFile("Note3.TXT", "untouched\r\n");
+        arrange(window.noteSlots(), before);
+        window.keep();
+        QCOMPARE(states(window.noteSlots()), QString("CCCCCCCCCC"));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            const QString name = NoteFile::noteFileName(slot);
+            if (written.contains(name))
+                QCOMPARE(fileBytes(name), QByteArray("note ") + QByteArray::number(slot) + "\r\n");
+            else if (slot == 3)
+                QCOMPARE(fileBytes(name), QByteArray("untouched\r\n"));
+            else
+                QCOMPARE(fileBytes(name), QByteArray("<missing>"));
+        }
+        QVERIFY(!QFile::exists("Note12.TXT"));
+        QVERIFY(prompter.notices.isEmpty());
+        // A second Save All finds every slot closed and changes nothing.
+        const QByteArray second = fileBytes("Note2.TXT");
+        window.keep();
+        QCOMPARE(fileBytes("Note2.TXT"), second);
+    }
+
+    void saveAllWithAnEmptyNoteWritesCrLf()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        arrange(window.noteSlots(), "EHHHHHHHHH");
+        window.keep();
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("\r\n"));
+        window.appear();
+        QCOMPARE(window.noteSlots().state(1), SlotState::Hidden);
+    }
+
+    void saveAllKeepsANoteThatCannotBeSaved()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile("Note2.TXT", "old\r\n");
+        QFile::setPermissions("Note2.TXT", QFile::ReadOwner | QFile::ReadGroup);
+        MainWindow window;
+        arrange(window.noteSlots(), "TTTHHHHHHH");
+        window.keep();
+        QCOMPARE(states(window.noteSlots()), QString("CTCCCCCCCC"));
+        QCOMPARE(window.noteSlots().text(2), QString("note 2"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("note 1\r\n"));
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray("note 3\r\n"));
+        QCOMPARE(prompter.notices.size(), 1);
+        QVERIFY(prompter.notices[0].contains("Note2.TXT"));
+        QVERIFY(prompter.notices[0].contains("read-only"));
+        QVERIFY(!prompter.notices[0].contains("Note1.TXT"));
+    }
+
+    void restoreReadsTheFilesAndTheThemeInForce()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "a\r\n");
+        ScriptedPrompter prompter;
+        MainWindow window;
+        arrange(window.noteSlots(), "TTHHHHHHHH");
+        window.keep();
+        putFile("Note12.TXT", "c\r\n"); // changed under the running program
+        window.stik();                  // note 3 opens in the pad colour
+        typeText(window.noteSlots().window(3)->textEdit(), "never saved");
+        window.noteSlots().window(1)->setText("edited after saving");
+        window.appear();
+        QCOMPARE(states(window.noteSlots()), QString("TTEHHHHHHH"));
+        QCOMPARE(window.noteSlots().text(1), QString("note 1"));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), QColor(255, 255, 204));
+    }
+
+    void restoreWithNoThemeKeepsThePadColour()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.cut();
+        window.appear();
+        QCOMPARE(states(window.noteSlots()), QString("HHHHHHHHHH"));
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), NoteDesign::padColour);
+    }
+
+    void deleteAllRemovesEveryNoteFileOnly()
+    {
+        WorkingFolder folder;
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            putFile(NoteFile::noteFileName(slot), "n\r\n");
+        putFile("Note12.TXT", "d\r\n");
+        putFile("Note11.TXT", "not a note\r\n");
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.cut();
+        QCOMPARE(states(window.noteSlots()), QString("CCCCCCCCCC"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
+        QCOMPARE(window.colorCode(), QString("d"));
+        window.cut(); // no files left: nothing to report
+        window.keep();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
+        QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
+    }
+
+    void buttonsAndMenuItemsRunTheSameCommand_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("New") << "cmdNew" << "mnuNoo" << "TEHHHHHHHH";
+        QTest::newRow("Save All") << "cmdSavall" << "mnuKeep" << "CCCCCCCCCC";
+        QTest::newRow("Restore") << "cmdRestore" << "mnuRestoreall" << "THHHHHHHHH";
+        QTest::newRow("Delete All") << "cmdDelall" << "mnuDelall" << "CCCCCCCCCC";
+    }
+    void buttonsAndMenuItemsRunTheSameCommand()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, after);
+        for (int way = 0; way < 2; ++way) {
+            WorkingFolder folder;
+            putFile("Note1.TXT", "note 1\r\n");
+            ScriptedPrompter prompter;
+            MainWindow window;
+            if (way == 0)
+                QTest::mouseClick(window.button(button.toLatin1().constData()), Qt::LeftButton);
+            else
+                window.menuAction(menuItem.toLatin1().constData())->trigger();
+            QCOMPARE(states(window.noteSlots()), after);
+        }
+    }
+};
+
+QTEST_MAIN(TestNoteCommands)
+#include "tst_notecommands.moc"
