@@ -55,6 +55,13 @@ MainWindow::MainWindow(QWidget *parent)
     Taskbar::keepOff(this);
     m_slots.setCreationHook([this](NoteWindow *note) { colourNewNoteOne(note); });
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
+    Session::saveOnAbruptExit(this, [this] {
+        if (m_ending)
+            return;
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            m_slots.saveSlot(slot);
+        ColourFile::writeColorFile(colorCode());
+    });
 
     startUp();
 }

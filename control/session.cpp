@@ -7,6 +7,8 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <cstdlib>
+#include <utility>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +24,18 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+std::function<void()> &abruptExitSave()
+{
+    static std::function<void()> save;
+    return save;
+}
+
+void onProcessExit()
+{
+    if (auto save = std::exchange(abruptExitSave(), {}))
+        save();
 }
 
 } // namespace
@@ -63,6 +77,19 @@ void watchForEnd(QObject *context, std::function<void()> onEnd)
         QObject::connect(app, &QGuiApplication::commitDataRequest, context,
                          [run](QSessionManager &) { (*run)(); });
     }
+}
+
+} // namespace Session
+
+namespace Session {
+
+void saveOnAbruptExit(QObject *context, std::function<void()> save)
+{
+    static const bool registered = std::atexit(onProcessExit) == 0;
+    if (!registered)
+        return;
+    abruptExitSave() = std::move(save);
+    QObject::connect(context, &QObject::destroyed, [] { abruptExitSave() = {}; });
 }
 
 } // namespace Session

@@ -17,4 +17,8 @@ void choosePlatform();
 // long as the context object.
 void watchForEnd(QObject *context, std::function<void()> onEnd);
 
+// Runs save when the process is ended from inside the toolkit, as it is when the display goes
+// away under it, while the context object still exists. It must touch no window.
+void saveOnAbruptExit(QObject *context, std::function<void()> save);
+
 } // namespace Session
