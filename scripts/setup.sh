@@ -10,7 +10,8 @@ packages=(
   qt6-qpa-plugins libqt6printsupport6 fonts-dejavu-core
   # end-to-end tests: display, tray host, hands, eyes, printer
   xvfb x11-utils xdotool trayer imagemagick
-  cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
+  python3 util-linux procps
   # benchmark peer
   xpad
 )

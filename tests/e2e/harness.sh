@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # many variables are set here for the sourcing test
 # End-to-end test harness for Pinlets: sourced by every tests/e2e/*.sh script.
 #
 # A test script looks like:
@@ -21,6 +22,12 @@
 # Functions that start something (e2e_init, e2e_start_*, e2e_spawn) set
 # variables and register processes for clean-up, so they must be called
 # directly, never inside $(...) or a pipeline; they refuse to run in a subshell.
+#
+# Variables for the test: PINLETS (absolute program path), E2E_TMP, E2E_PID
+# and E2E_WID (last started program and its main window), E2E_PDF_DIR,
+# E2E_CUPS_QUEUE, E2E_LAST_PID (last e2e_spawn), E2E_XVFB_PID, E2E_TRAY_PID,
+# E2E_CUPS_PID, and E2E_DISPLAY_US, E2E_TRAY_US, E2E_CUPS_US (start-up
+# times in microseconds, for diagnostics only).
 #
 # Checks never stop the script: they print "ok - NAME" or "FAIL - NAME" with
 # expected and actual values and are counted; e2e_finish prints the tally.
@@ -120,10 +127,15 @@ _e2e_cleanup() {
     ((E2E_CLEANED)) && return 0
     E2E_CLEANED=1
     local i f
+    local -a kids
     {
         for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
             _e2e_kill_tree "${E2E_PIDS[i]}"
         done
+        # Background jobs the test started itself with "&" are stopped too
+        # (the ps listing itself is gone by then and is skipped as dead).
+        mapfile -t kids < <(ps -o pid= --ppid "$E2E_MAIN_PID")
+        for i in "${kids[@]}"; do _e2e_kill_tree "${i// /}"; done
     } 2>/dev/null
     for f in "${E2E_CLEAN_FILES[@]}"; do rm -f -- "$f"; done
     if [[ -n "${E2E_TMP:-}" && -d "$E2E_TMP" ]]; then
@@ -240,7 +252,7 @@ e2e_start_display() {
         _e2e_alive "$E2E_XVFB_PID" || break
         sleep 0.05
     done
-    [[ -n "$num" ]] || { cat "$E2E_TMP/xvfb.log" >&2; _e2e_die "Xvfb did not start"; }
+    [[ -n "$num" ]] || { cat "$E2E_TMP/xvfb.log" >&2 || true; _e2e_die "Xvfb did not start"; }
     export DISPLAY=:$num
     while ! xdpyinfo >/dev/null 2>&1; do
         (($(_e2e_now_us) < deadline)) || _e2e_die "Xvfb on $DISPLAY does not answer"
@@ -288,7 +300,7 @@ e2e_start_tray() {
     E2E_TRAY_PID=$!
     _e2e_register "$E2E_TRAY_PID"
     until e2e_selection_owner _NET_SYSTEM_TRAY_S0 >/dev/null; do
-        _e2e_alive "$E2E_TRAY_PID" || { cat "$E2E_TMP/trayer.log" >&2; _e2e_die "trayer exited"; }
+        _e2e_alive "$E2E_TRAY_PID" || { cat "$E2E_TMP/trayer.log" >&2 || true; _e2e_die "trayer exited"; }
         (($(_e2e_now_us) < deadline)) || _e2e_die "trayer did not take the tray selection"
         sleep 0.05
     done
@@ -302,9 +314,11 @@ e2e_start_cups() {
     local c=$E2E_TMP/cups t0 deadline ppd uri pdfconf
     t0=$(_e2e_now_us)
     deadline=$((t0 + 20000000))
-    mkdir -p "$c/etc" "$c/spool" "$c/tmp" "$c/cache" "$c/state" "$c/log" \
-        "$c/etc-cups" "$E2E_PDF_DIR"
-    # cupsd runs filters as user lp: they must be able to reach the spool.
+    mkdir -p "$c/etc" "$c/log" "$c/etc-cups" "$c/spool" "$c/cache" "$c/state" "$E2E_PDF_DIR"
+    # cupsd fixes the modes of spool, cache and state itself, but not of its
+    # temp folder, where filters (run as user lp) write.
+    install -d -m 1770 -g lp "$c/tmp"
+    # Filters run as user lp: they must be able to reach the spool folders.
     chmod 0711 "$E2E_TMP"
     chmod 0755 "$c" "$E2E_PDF_DIR"
     cat >"$c/etc/cups-files.conf" <<EOF
@@ -330,6 +344,7 @@ DefaultAuthType None
 WebInterface No
 LogLevel info
 IdleExitTimeout 0
+ErrorPolicy abort-job
 MaxJobs 0
 PreserveJobHistory Yes
 <Location />
@@ -350,17 +365,19 @@ EOF
     # in its own mount namespace where a private folder is bound over
     # /etc/cups, so nothing outside $E2E_TMP changes; without that (no
     # CAP_SYS_ADMIN) a uniquely named /etc/cups/cups-pdf-NAME.conf is used
-    # and removed again by the EXIT trap.
+    # and removed again by the EXIT trap (E2E_CUPS_NO_NAMESPACE=1 forces that).
     local -a launch
-    if unshare --mount --propagation private true 2>/dev/null && [[ -d /etc/cups ]]; then
+    if [[ "${E2E_CUPS_NO_NAMESPACE:-0}" != 1 ]] && [[ -d /etc/cups ]] &&
+        unshare --mount --propagation private true 2>/dev/null; then
         pdfconf=$c/etc-cups/cups-pdf.conf
         uri=cups-pdf:/
+        # shellcheck disable=SC2016 # expanded by the inner shell
         launch=(unshare --mount --propagation private -- /bin/sh -c \
             'mount --bind "$0" /etc/cups && exec "$@"' "$c/etc-cups")
         E2E_CUPS_ISOLATION=namespace
     else
         local name
-        name=pinlets-e2e-$(basename "$E2E_TMP" | tr -c 'A-Za-z0-9\n' '-')
+        name=$(basename "$E2E_TMP" | tr -c 'A-Za-z0-9\n' '-')
         pdfconf=/etc/cups/cups-pdf-$name.conf
         uri=cups-pdf:/$name
         E2E_CLEAN_FILES+=("$pdfconf")
@@ -368,8 +385,10 @@ EOF
         E2E_CUPS_ISOLATION=etc-file
     fi
     # Out is for known users (root included), AnonDirName for the others; both
-    # point at $E2E_PDF_DIR.  Label 2 puts the job id in every file name so
-    # jobs with the same title never overwrite each other.
+    # point at $E2E_PDF_DIR.  Files are named TITLE-job_N.pdf: Label 2 adds the
+    # job id so jobs with the same title never overwrite each other, TitlePref 1
+    # takes the job's title rather than the PostScript one (which cups-pdf
+    # garbles), Cut -1 keeps extensions such as ".txt" in the title.
     cat >"$pdfconf" <<EOF
 Out $E2E_PDF_DIR
 AnonDirName $E2E_PDF_DIR
@@ -377,6 +396,8 @@ Spool $c/pdf-spool
 Log $c/log
 LogType 3
 Label 2
+TitlePref 1
+Cut -1
 Grp root
 UserUMask 0022
 AnonUMask 0022
@@ -388,7 +409,7 @@ EOF
     _e2e_register "$E2E_CUPS_PID"
     export CUPS_SERVER=$E2E_TMP/cups.sock
     until [[ -S "$CUPS_SERVER" ]] && lpstat -r 2>/dev/null | grep -q 'is running'; do
-        _e2e_alive "$E2E_CUPS_PID" || { cat "$c/log/cupsd.out" "$c/log/error_log" >&2 2>/dev/null; _e2e_die "cupsd exited"; }
+        _e2e_alive "$E2E_CUPS_PID" || { cat "$c/log/cupsd.out" "$c/log/error_log" >&2 2>/dev/null || true; _e2e_die "cupsd exited"; }
         (($(_e2e_now_us) < deadline)) || _e2e_die "cupsd did not come up"
         sleep 0.05
     done
@@ -402,6 +423,11 @@ EOF
         lpadmin -p "$E2E_CUPS_QUEUE" -v "$uri" -m "$ppd" -E >>"$c/log/lpadmin.out" 2>&1 ||
             _e2e_die "lpadmin could not create $E2E_CUPS_QUEUE"
     fi
+    # The queue takes PostScript; pdftocairo makes it from the job's PDF with
+    # the fonts as real text, so pdftotext can read the printed PDF (the
+    # default Ghostscript route turns text into unreadable Type 3 glyphs).
+    lpadmin -p "$E2E_CUPS_QUEUE" -o pdftops-renderer-default=pdftocairo >>"$c/log/lpadmin.out" 2>&1 ||
+        _e2e_die "lpadmin could not set the PostScript renderer"
     lpadmin -d "$E2E_CUPS_QUEUE" >>"$c/log/lpadmin.out" 2>&1 || _e2e_die "lpadmin -d failed"
     lpstat -a "$E2E_CUPS_QUEUE" 2>/dev/null | grep -q 'accepting requests' ||
         _e2e_die "$E2E_CUPS_QUEUE does not accept jobs"
@@ -451,7 +477,7 @@ e2e_wait_pdfs() {
         fi
         if (($(_e2e_now_us) >= deadline)); then
             _e2e_log "timed out waiting for $want PDF(s) in $E2E_PDF_DIR, have $n"
-            [[ -n "$E2E_CUPS_PID" ]] && lpstat -W all -o >&2 2>/dev/null
+            [[ -z "$E2E_CUPS_PID" ]] || lpstat -W all -o >&2 2>/dev/null || true
             return 1
         fi
         sleep 0.2
@@ -468,22 +494,30 @@ e2e_spawn() {
     _e2e_register "$E2E_LAST_PID"
 }
 
-# Start $PINLETS in folder DIR with ARGS, output appended to
-# $E2E_TMP/pinlets.log; wait up to 15 s for the visible "Pinlets 2.0" window.
-# Sets E2E_PID and E2E_WID and prints the window id.
-e2e_start_program() {
-    _e2e_need_main_shell e2e_start_program
-    local dir=$1 deadline wid
+# Start $PINLETS in folder DIR with ARGS without waiting for any window
+# (output appended to $E2E_TMP/pinlets.log); sets E2E_PID.
+e2e_launch() {
+    _e2e_need_main_shell e2e_launch
+    local dir=$1
     shift
-    [[ -d "$dir" ]] || _e2e_die "e2e_start_program: no folder $dir"
-    [[ -n "${DISPLAY:-}" ]] || _e2e_die "e2e_start_program needs e2e_start_display first"
+    [[ -d "$dir" ]] || _e2e_die "no folder $dir to start the program in"
+    [[ -n "${DISPLAY:-}" ]] || _e2e_die "starting the program needs e2e_start_display first"
     printf '=== %s start: %q' "$(date +%T)" "$PINLETS" >>"$E2E_TMP/pinlets.log"
-    printf ' %q' "$@" >>"$E2E_TMP/pinlets.log"
+    (($# == 0)) || printf ' %q' "$@" >>"$E2E_TMP/pinlets.log"
     printf ' (in %s)\n' "$dir" >>"$E2E_TMP/pinlets.log"
     (cd -- "$dir" && exec "$PINLETS" "$@") </dev/null >>"$E2E_TMP/pinlets.log" 2>&1 &
     E2E_PID=$!
     E2E_WID=""
     _e2e_register "$E2E_PID"
+}
+
+# Start $PINLETS in folder DIR with ARGS, output appended to
+# $E2E_TMP/pinlets.log; wait up to 15 s for the visible "Pinlets 2.0" window.
+# Sets E2E_PID and E2E_WID and prints the window id.
+e2e_start_program() {
+    _e2e_need_main_shell e2e_start_program
+    local deadline wid
+    e2e_launch "$@"
     deadline=$(($(_e2e_now_us) + 15000000))
     while :; do
         if wid=$(e2e_window_id "Pinlets 2.0" 2>/dev/null); then
@@ -571,14 +605,15 @@ e2e_tray_icon_id() {
     return 1
 }
 
-# Print "X Y W H" of window WID: absolute upper-left corner in root
-# coordinates, then inside width and height.
+# Print "X Y W H" of window WID in root coordinates: the upper-left corner of
+# its inside (xwininfo's absolute corner is outside the X border, so the
+# border width is added; Qt windows have none) and the inside width, height.
 e2e_geometry() {
     local out
     out=$(xwininfo -id "$1" 2>/dev/null) || { _e2e_log "no window $1"; return 1; }
     awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-         /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
-         END { if (x == "" || h == "") exit 1; print x, y, w, h }' <<<"$out"
+         /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } /^ *Border width:/ { b = $3 }
+         END { if (x == "" || y == "" || w == "" || h == "") exit 1; print x + b, y + b, w, h }' <<<"$out"
 }
 
 # ---------------------------------------------------------------------------
@@ -702,6 +737,22 @@ check() {
         _e2e_pass "$name"
     else
         _e2e_fail "$name" "expected: command succeeds: $*" "actual:   exit status $rc" \
+            "$(head -c 2000 "$out")"
+    fi
+    rm -f -- "$out"
+    return 0
+}
+
+# Pass when CMD... fails (exits non-zero); on failure show its output.
+check_fails() {
+    local name=$1 out rc=0
+    shift
+    out=$(mktemp "$E2E_TMP/check.XXXXXX")
+    "$@" >"$out" 2>&1 || rc=$?
+    if ((rc != 0)); then
+        _e2e_pass "$name"
+    else
+        _e2e_fail "$name" "expected: command fails: $*" "actual:   exit status 0" \
             "$(head -c 2000 "$out")"
     fi
     rm -f -- "$out"
