@@ -194,6 +194,8 @@ void MainWindow::setColorCode(const QString &code)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Shown after the notes, the control window takes the keyboard, on New Pinlet.
+    activateWindow();
     button("cmdNew")->setFocus(Qt::OtherFocusReason);
 }
 
