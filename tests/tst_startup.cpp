@@ -149,6 +149,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget(), window.button("cmdNew"));
     }
+
+    void enterPressesTheFocusedButton()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.button("cmdNew"), Qt::Key_Return);
+        QTRY_COMPARE(window.noteSlots().state(1), SlotState::Shown);
+        window.button("cmdNew")->setFocus();
+        QTest::keyClick(window.button("cmdNew"), Qt::Key_Enter);
+        QTRY_COMPARE(prompter.notices, QStringList{"You have an unused Pinlet already opened"});
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -610,6 +610,8 @@ e2e_tray_icon_id() {
 # border width is added; Qt windows have none) and the inside width, height.
 e2e_geometry() {
     local out
+    # xwininfo with no id waits for a click on the screen: never let it.
+    [[ -n "${1:-}" ]] || { _e2e_log "e2e_geometry: no window id"; return 1; }
     out=$(xwininfo -id "$1" 2>/dev/null) || { _e2e_log "no window $1"; return 1; }
     awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
          /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } /^ *Border width:/ { b = $3 }

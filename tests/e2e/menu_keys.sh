@@ -11,16 +11,16 @@ mkdir -p "$notes"
 printf 'e\r\n' >"$notes/Note12.TXT"
 e2e_start_program "$notes" >/dev/null
 
-focus_main
-e2e_key alt+f n
-e2e_wait_window "Pinlet Note 1" >/dev/null
-check_eq "File > New opens note 1" "Pinlet Note 1" "$(shown_notes)"
+# At start the keyboard is on New Pinlet: Return opens the first note.
+e2e_key Return
+check "Return on the focused New Pinlet opens note 1" e2e_wait_window "Pinlet Note 1" 5
+check_eq "only note 1 opened" "Pinlet Note 1" "$(shown_notes)"
 check_eq "note 1 was coloured by the stored theme at start" "246 211 0" "$(note_colour 1)"
 e2e_type "keyboard note"   # a newly shown note has the keyboard focus
 focus_main
 e2e_key alt+f n
 e2e_wait_window "Pinlet Note 2" >/dev/null
-check_eq "with note 1 in use, New opens note 2" "Pinlet Note 1 Pinlet Note 2" "$(shown_notes)"
+check_eq "with note 1 in use, File > New opens note 2" "Pinlet Note 1 Pinlet Note 2" "$(shown_notes)"
 focus_main
 e2e_key alt+f n
 check "with note 2 unused, New says so" answer_box Return
