@@ -5,6 +5,7 @@
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QFile>
@@ -14,19 +15,6 @@
 #include <QTest>
 
 namespace {
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Every existing note window and its text area wear this colour, and all ten exist.
 bool allNotesAre(NoteSlots &notes, const QColor &colour)
 {

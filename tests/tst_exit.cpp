@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QCloseEvent>
@@ -13,19 +14,6 @@
 
 namespace {
 const QString saveQuestion = QStringLiteral("Do you want to save all open pinlets ?");
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void showNote(NoteSlots &notes, int slot, const QString &text)
 {

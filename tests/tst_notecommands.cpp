@@ -2,6 +2,7 @@
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
@@ -12,19 +13,6 @@
 namespace {
 const QString unusedOpen = QStringLiteral("You have an unused Pinlet already opened");
 const QString allInUse = QStringLiteral("You can not have more than 10 Pinlets open at one time");
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Puts the ten slots into the states a string of ten letters names, one per slot:
 // T shown with a text, B shown holding one blank, E shown and empty, H hidden, C closed,

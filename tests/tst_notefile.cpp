@@ -1,25 +1,11 @@
 #include "notes/notefile.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-} // namespace
 
 class TestNoteFile final : public QObject
 {

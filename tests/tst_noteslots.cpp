@@ -3,6 +3,7 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QApplication>
@@ -13,19 +14,6 @@
 Q_DECLARE_METATYPE(SlotState)
 
 namespace {
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Brings slot 4 into a starting state: closed, hidden (empty) or shown with a text.
 void prepare(NoteSlots &notes, SlotState state, const QString &text = {})
 {

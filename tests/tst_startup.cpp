@@ -1,6 +1,7 @@
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
@@ -12,15 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-
-namespace {
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-} // namespace
 
 class TestStartup final : public QObject
 {
