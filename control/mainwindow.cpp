@@ -7,6 +7,7 @@
 #include "platform/programend.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "print/noteprinter.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -195,6 +196,12 @@ void MainWindow::bye()
 }
 
 void MainWindow::openColorChooser() { }
-void MainWindow::printNotes() { }
+void MainWindow::printNotes()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<NotePrinter>(m_slots);
+    m_printer->printNotes();
+}
+
 void MainWindow::openHelp() { }
 void MainWindow::openAbout() { }

@@ -4,6 +4,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class NotePrinter;
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +54,8 @@ private:
     void openAbout();
 
     NoteSlots m_slots;
+    // Made on the first Print, so that starting the program never touches the print system.
+    std::unique_ptr<NotePrinter> m_printer;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
 };
