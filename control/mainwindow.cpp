@@ -11,6 +11,7 @@
 #include "platform/programend.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "print/noteprinter.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -307,6 +308,12 @@ void MainWindow::openColorChooser()
     chooser->activateWindow();
 }
 
-void MainWindow::printNotes() { }
+void MainWindow::printNotes()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<NotePrinter>(m_slots);
+    m_printer->printNotes();
+}
+
 void MainWindow::openHelp() { }
 void MainWindow::openAbout() { }

@@ -6,6 +6,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class NotePrinter;
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +66,8 @@ private:
 
     NoteSlots m_slots;
     WindowHolder<ColourChooser> m_chooser;
+    // Made on the first Print, so that starting the program never touches the print system.
+    std::unique_ptr<NotePrinter> m_printer;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
 };

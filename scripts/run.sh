@@ -6,8 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 notes_dir=${1:-"$HOME/Pinlets"}
 
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -DBUILD_TESTING=OFF > /dev/null
-cmake --build "$here/build" -j "$(nproc)" > /dev/null
+cmake -S "$here" -B "$here/build" > /dev/null
+cmake --build "$here/build" --target pinlets -j "$(nproc)" > /dev/null
 
 mkdir -p "$notes_dir"
 cd "$notes_dir"
