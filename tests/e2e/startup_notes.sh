@@ -24,6 +24,15 @@ check_eq "control window inner area is 3465 x 2655 twips wide" "231" "$mw"
 check_eq "control window centred across" "$(px $(((19200 - mw * 15) / 2)))" "$mx"
 check_eq "control window centred down" "$(px $(((15360 - mh * 15) / 2)))" "$my"
 
+# No taskbar button for the notes or the control window; notes have no frame, and the
+# control window cannot be resized.
+check "note 2 stays off the taskbar" bash -c "xprop -id $(note_wid 2) _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+check "the control window stays off the taskbar" bash -c "xprop -id $E2E_WID _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+check_eq "note 2 asks for no decoration" "0x2, 0x1, 0x0, 0x0, 0x0" \
+    "$(xprop -id "$(note_wid 2)" _MOTIF_WM_HINTS | sed 's/.* = //')"
+check "the control window has a fixed size" bash -c \
+    "xprop -id $E2E_WID WM_NORMAL_HINTS | grep -q 'minimum size: 231 by $mh' && xprop -id $E2E_WID WM_NORMAL_HINTS | grep -q 'maximum size: 231 by $mh'"
+
 shot=$E2E_TMP/start.png
 e2e_screenshot "$shot"
 check_eq "note 2 is pad coloured inside" "255 255 192" "$(e2e_pixel "$shot" 150 380)"
