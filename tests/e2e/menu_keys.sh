@@ -48,6 +48,14 @@ e2e_key alt+f d
 e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
 check_eq "File > Delete leaves only the colour file" "Note12.TXT" "$(cd "$notes" && ls)"
 
+# The same menu by mouse: File, then its second item, Restore.
+printf 'by mouse\r\n' >"$notes/Note4.TXT"
+read -r mx my _ _ <<<"$(e2e_geometry "$E2E_WID")"
+e2e_click $((mx + 18)) $((my + 9))
+sleep 0.5
+e2e_click $((mx + 40)) $((my + 19 + 8 + 23 + 10))
+check "File > Restore by mouse shows note 4" e2e_wait_window "Pinlet Note 4" 5
+
 focus_main
 e2e_key alt+x
 answer_box alt+y
