@@ -1,12 +1,16 @@
 #pragma once
 
 #include "notes/noteslots.h"
+#include "platform/windowholder.h"
 
 #include <QMainWindow>
 
+class AboutWindow;
+class HelpDialog;
 class QAction;
 class QLineEdit;
 class QPushButton;
+class TrayIcon;
 
 // The control window: eight command buttons and a menu bar offering the same commands and
 // About. It holds the colour code in force for the whole run, and creating it is the start
@@ -35,6 +39,11 @@ public:
     QPushButton *button(const char *name) const;
     QAction *menuAction(const char *name) const;
 
+    // What the tray icon's two notifications do.
+    void trayHide();
+    void trayRestore();
+    TrayIcon *trayIcon() const { return m_tray; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -42,8 +51,10 @@ protected:
 private:
     void createButtons();
     void createMenus();
+    void createTrayAndHelp();
     void startUp();
     void centreOnScreen();
+    void setUpTrayIcon();
 
     void openColorChooser();
     void printNotes();
@@ -53,4 +64,7 @@ private:
     NoteSlots m_slots;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
+    TrayIcon *m_tray = nullptr;
+    HelpDialog *m_help = nullptr;
+    WindowHolder<AboutWindow> m_about;
 };
