@@ -68,7 +68,7 @@ private slots:
         QTest::newRow("two topics") << smallBook
                                     << QStringList{"start: Start Here: P<Read {second} next.>",
                                                    "second: The Second Topic: P<Back to {start|the start}.>"};
-        QTest::newRow("lines join, a blank line parts")
+        QTest::newRow("lines join, a blank line ends the paragraph")
             << QByteArray("PINLETS HELP 1\n= a | A\none\ntwo\n\nthree\n")
             << QStringList{"a: A: P<one two> P<three>"};
         QTest::newRow("list items and their next lines")
