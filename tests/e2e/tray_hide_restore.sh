@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The tray icon as a person uses it: the note-pad icon stands in the notification area; a
-# click on it hides the control window and leaves every note where and as it was; the next
-# click asks whether to restore the window, and Yes brings it back. The icon's menu (right
-# button) does the same through "Hide" and "Restore...".
+# The tray icon as a person uses it: the note-pad icon, with its tip, stands in the
+# notification area; a click on it hides the control window and leaves every note where and
+# as it was; the next click asks whether to restore the window, and Yes brings it back. The
+# icon's menu (right button) does the same through "Hide" and "Restore...".
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
 e2e_init "$@"
@@ -85,6 +85,27 @@ check_eq "the icon sits in trayer's notification area" "trayer" \
     "$(xprop -id "$(top_level_of "$icon")" WM_CLASS | grep -o '"trayer"' | tr -d '"' | sort -u)"
 read -r r g b <<<"$(mean_colour_at_centre "$icon" 14)"
 check "the icon shows the yellow note-pad (mean colour $r $g $b)" test "$r" -gt 150 -a "$g" -gt 120 -a "$b" -lt 100
+
+# Resting the pointer on the icon shows its tip, one short word.
+tip_window() {
+    local w
+    for w in $(_e2e_root_children); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' || continue
+        [[ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | awk -F' = ' '/=/ { print $2 }')" == "$E2E_PID" ]] || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_TOOLTIP' || continue
+        printf '%s\n' "$w"
+        return 0
+    done
+    return 1
+}
+_e2e_pointer_to $((icon_x - 3)) "$icon_y"
+_e2e_pointer_to "$icon_x" "$icon_y"
+tip=$(e2e_wait_until 10 tip_window) || tip=""
+check "the icon shows a tip" test -n "$tip"
+if [[ -n "$tip" ]]; then
+    read -r _ _ tip_w tip_h <<<"$(e2e_geometry "$tip")"
+    check "the tip is one short word (${tip_w}x$tip_h pixels)" test "$tip_w" -ge 30 -a "$tip_w" -le 80 -a "$tip_h" -le 30
+fi
 
 before=$(note_scene)
 check_eq "notes 2 and 7 are on the screen" 2 "$(grep -c . <<<"$before")"
