@@ -27,6 +27,7 @@ void HelpDialog::showHelp()
     if (m_command != HelpViewer::contentsCommand)
         return;
     HelpViewer *viewer = m_viewer.show();
+    viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);
     viewer->openContents(m_file);
     viewer->raise();
     viewer->activateWindow();

@@ -230,13 +230,16 @@ private slots:
         QTest::mouseClick(viewer->findChild<QPushButton *>("helpContents"), Qt::LeftButton);
         QCOMPARE(viewer->currentTopic(), QString("start"));
 
-        // A second request goes to the same window, at the contents again, read afresh.
+        // A second request goes to the same window, brought back if it was minimised,
+        // at the contents again, read afresh.
         viewer->showTopic("second");
+        viewer->showMinimized();
         putFile(folder.file("Book.hlp"), QByteArray(smallBook).replace("Start Here", "Start Again"));
         dialog.showHelp();
         QCOMPARE(dialog.viewer(), viewer);
         QCOMPARE(openViewers(), 1);
         QCOMPARE(viewer->windowTitle(), QString("Pinlets Help - Start Again"));
+        QVERIFY(viewer->isVisible() && !viewer->isMinimized());
     }
 
     void viewerReportsUnusableFile_data()
