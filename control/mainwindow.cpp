@@ -6,6 +6,11 @@
 #include "control/notecommands.h"
 #include "control/session.h"
 #include "control/mainwindowdesign.h"
+#include "desktop/aboutwindow.h"
+#include "desktop/helpdialog.h"
+#include "desktop/helpfilepath.h"
+#include "desktop/imagelist.h"
+#include "desktop/trayicon.h"
 #include "platform/messagebox.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -35,6 +40,11 @@ MainWindow::MainWindow(QWidget *parent)
               m_chooser.close();
           });
           return chooser;
+      }),
+      m_about([this] {
+          auto *about = new AboutWindow;
+          connect(about, &AboutWindow::closed, this, [this] { m_about.close(); });
+          return about;
       })
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -52,6 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     createButtons();
     createMenus();
+    createTrayAndHelp();
     // Fixed single border: the window takes exactly the size of its menu bar and inner area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Taskbar::keepOff(this);
@@ -148,6 +159,22 @@ void MainWindow::createMenus()
     addItem(bar, "mnuExitall", QStringLiteral("E&xit"), &MainWindow::bye);
 }
 
+// The three controls that take no room on the window: the tray icon with its image list, and
+// the control that asks the help viewer for help.
+void MainWindow::createTrayAndHelp()
+{
+    auto *images = new ImageList(this);
+    images->setObjectName(QStringLiteral("ImageList1"));
+    images->add(Pictures::notePad());
+
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::trayHide, this, &MainWindow::trayHide);
+    connect(m_tray, &TrayIcon::trayRestore, this, &MainWindow::trayRestore);
+
+    m_help = new HelpDialog(this);
+    m_help->setObjectName(QStringLiteral("CommonDialog1"));
+}
+
 QPushButton *MainWindow::button(const char *name) const
 {
     return centralWidget()->findChild<QPushButton *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
@@ -164,6 +191,34 @@ void MainWindow::startUp()
     m_slots.restoreAllSlots();
     setColorCode(ColourFile::readColorFile());
     NoteColouring::applyTheme(m_slots, colorCode());
+    setUpTrayIcon();
+}
+
+void MainWindow::setUpTrayIcon()
+{
+    m_tray->setTipText(QStringLiteral("Pinlets"));
+    m_tray->setImageList(QStringLiteral("ImageList1"));
+    m_tray->setImageNumber(1);
+    m_tray->setIconShown(true);
+}
+
+void MainWindow::trayHide()
+{
+    hide();
+}
+
+void MainWindow::trayRestore()
+{
+    const Messages::Answer answer = Messages::ask(QStringLiteral(
+        "Do you want to restore the Pinlets window ? ( Note-Selecting 'No' will close the program.)"));
+    if (answer == Messages::Answer::No) {
+        bye();
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::centreOnScreen()
@@ -315,5 +370,16 @@ void MainWindow::printNotes()
     m_printer->printNotes();
 }
 
-void MainWindow::openHelp() { }
-void MainWindow::openAbout() { }
+void MainWindow::openHelp()
+{
+    m_help->setHelpCommand(HelpViewer::contentsCommand);
+    m_help->setHelpFile(HelpFilePath::value());
+    m_help->showHelp();
+}
+
+void MainWindow::openAbout()
+{
+    AboutWindow *about = m_about.show();
+    about->raise();
+    about->activateWindow();
+}

@@ -9,9 +9,12 @@
 #include <memory>
 
 class NotePrinter;
+class AboutWindow;
+class HelpDialog;
 class QAction;
 class QLineEdit;
 class QPushButton;
+class TrayIcon;
 
 // The control window: eight command buttons and a menu bar offering the same commands and
 // About. It holds the colour code in force for the whole run, and creating it is the start
@@ -47,6 +50,11 @@ public:
     QPushButton *button(const char *name) const;
     QAction *menuAction(const char *name) const;
 
+    // What the tray icon's two notifications do.
+    void trayHide();
+    void trayRestore();
+    TrayIcon *trayIcon() const { return m_tray; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,10 +63,12 @@ protected:
 private:
     void createButtons();
     void createMenus();
+    void createTrayAndHelp();
     void startUp();
     void centreOnScreen();
     void colourNewNoteOne(NoteWindow *note);
     void finishExit();
+    void setUpTrayIcon();
 
     void printNotes();
     void openHelp();
@@ -70,4 +80,7 @@ private:
     std::unique_ptr<NotePrinter> m_printer;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
+    TrayIcon *m_tray = nullptr;
+    HelpDialog *m_help = nullptr;
+    WindowHolder<AboutWindow> m_about;
 };

@@ -6,8 +6,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 notes_dir=${1:-"$HOME/Pinlets"}
 
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" > /dev/null
+cmake -S "$here" -B "$here/build" -DCMAKE_INSTALL_PREFIX="$here/build/prefix" > /dev/null
 cmake --build "$here/build" --target pinlets -j "$(nproc)" > /dev/null
+cmake --install "$here/build" > /dev/null
 
 mkdir -p "$notes_dir"
 cd "$notes_dir"

@@ -5,6 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -DBUILD_TESTING=ON > /dev/null
+cmake -S "$here" -B "$here/build" -DBUILD_TESTING=ON -DCMAKE_INSTALL_PREFIX="$here/build/prefix" > /dev/null
 cmake --build "$here/build" -j "$(nproc)"
+cmake --install "$here/build" > /dev/null
 ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
