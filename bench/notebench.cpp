@@ -2,8 +2,9 @@
 // ten note files into their windows), a colour theme on all ten windows, and Save All (writing
 // every shown note and closing it), for ten notes of 1 KB, 64 KB and 1 MB each.
 //
-//   pinlets-bench [--runs N] [--dir FOLDER]
+//   pinlets-bench [--runs N] [--dir FOLDER] [--only KB]
 //
+// --only times one size alone, for a profiler to look at; it passes no judgement.
 // Each figure is the median of N cycles of restore, theme, save. "call" is the operation
 // alone; "+events" adds the events it leaves behind (showing, painting, deleting closed
 // windows), which the user waits for as well. Runs offscreen unless a platform is chosen.
@@ -200,12 +201,15 @@ int main(int argc, char *argv[])
 {
     int runs = 9;
     QString folder = QDir::currentPath();
+    int onlyKb = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray option = argv[i];
         if (option == "--runs")
             runs = std::max(1, QByteArray(argv[i + 1]).toInt());
         else if (option == "--dir")
             folder = QString::fromLocal8Bit(argv[i + 1]);
+        else if (option == "--only")
+            onlyKb = QByteArray(argv[i + 1]).toInt();
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -217,6 +221,15 @@ int main(int argc, char *argv[])
     if (!work.isValid() || !QDir::setCurrent(work.path()))
         qFatal("cannot work in %s", qPrintable(folder));
     std::printf("In-process timings, ten notes each, median of %d cycles, in %s\n", runs, qPrintable(work.path()));
+
+    if (onlyKb > 0) {
+        const SizeResult r = measure({"", qsizetype(onlyKb) * 1024}, runs);
+        for (int op = 0; op < operationCount; ++op)
+            std::printf("%-10s %8.2f ms call %8.2f ms +events\n", operationNames[op], r.operations[op].call,
+                        r.operations[op].withEvents);
+        std::printf("%-10s %26.2f ms +events\n", "Together", r.totalWithEvents);
+        return 0;
+    }
 
     std::array<SizeResult, sizes.size()> results;
     for (std::size_t i = 0; i < sizes.size(); ++i)
