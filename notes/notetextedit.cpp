@@ -52,8 +52,23 @@ QString NoteTextEdit::text() const
 void NoteTextEdit::setText(const QString &text)
 {
     m_setText = text;
-    setPlainText(withLineFeeds(text));
+    // Until its first show the text area has not got its real width: a text put in now would
+    // be laid out at a width it never shows, and then all of it again when it is shown. So it
+    // goes in at the first show, and text() answers from m_setText until then.
+    m_fillAtShow = !m_shownOnce && !text.isEmpty();
+    setPlainText(m_fillAtShow ? QString() : withLineFeeds(text));
     document()->setModified(false);
+}
+
+void NoteTextEdit::showEvent(QShowEvent *event)
+{
+    m_shownOnce = true;
+    if (m_fillAtShow) {
+        m_fillAtShow = false;
+        setPlainText(withLineFeeds(m_setText));
+        document()->setModified(false);
+    }
+    QPlainTextEdit::showEvent(event);
 }
 
 bool NoteTextEdit::isEdited() const

@@ -18,6 +18,12 @@ public:
     // True once the user changed the text since it was last set.
     bool isEdited() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString m_setText;
+    bool m_shownOnce = false;
+    // A text set before the first show goes into the text area at that show (see setText).
+    bool m_fillAtShow = false;
 };
