@@ -106,9 +106,23 @@ struct Timing
     double withEvents = 0;
 };
 
+// The resident memory of this process, in kB.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 struct SizeResult
 {
     std::array<Timing, operationCount> operations;
+    double residentMb = 0;
     double totalWithEvents = 0;
     double atomicWrites = 0;
     double plainWrites = 0;
@@ -120,6 +134,7 @@ SizeResult measure(const Size &size, int runs)
     std::array<std::vector<double>, operationCount> calls;
     std::array<std::vector<double>, operationCount> withEvents;
     std::vector<double> totals;
+    std::vector<double> resident;
     bool measured = false;
     auto timeOne = [&](Operation op, auto &&run) {
         QElapsedTimer timer;
@@ -145,6 +160,8 @@ SizeResult measure(const Size &size, int runs)
             if (notes.state(slot) != SlotState::Shown)
                 qFatal("note %d was not restored", slot);
         }
+        if (measured)
+            resident.push_back(static_cast<double>(residentKb()) / 1024);
         // Alternating themes, so every cycle really changes the colours.
         total += timeOne(Theme, [&] { NoteColouring::applyTheme(notes, run % 2 ? QStringLiteral("b") : QStringLiteral("c")); });
         total += timeOne(Keep, [&] {
@@ -159,6 +176,7 @@ SizeResult measure(const Size &size, int runs)
     for (int op = 0; op < operationCount; ++op)
         result.operations[op] = {median(calls[op]), median(withEvents[op])};
     result.totalWithEvents = median(totals);
+    result.residentMb = median(resident);
 
     // How much of Save All is the safe write itself: the same ten files written through the
     // atomic save (temporary file, fsync, rename), and written plainly with no fsync.
@@ -228,6 +246,7 @@ int main(int argc, char *argv[])
             std::printf("%-10s %8.2f ms call %8.2f ms +events\n", operationNames[op], r.operations[op].call,
                         r.operations[op].withEvents);
         std::printf("%-10s %26.2f ms +events\n", "Together", r.totalWithEvents);
+        std::printf("%-10s %26.1f MB, ten notes open\n", "RSS", r.residentMb);
         return 0;
     }
 
@@ -248,6 +267,10 @@ int main(int argc, char *argv[])
     std::printf("%-10s", "Together");
     for (const SizeResult &r : results)
         std::printf(" %14s %17.2f", "", r.totalWithEvents);
+    std::printf("\n%-10s", "RSS MB");
+    for (const SizeResult &r : results)
+        std::printf(" %14s %17.1f", "", r.residentMb);
+    std::printf("   (the process, ten notes open)");
     std::printf("\n\nOf Save All, the ten writes alone:\n");
     for (std::size_t i = 0; i < sizes.size(); ++i)
         std::printf("  %-6s atomic with fsync %8.2f ms, plain without fsync %8.2f ms\n", sizes[i].label,

@@ -36,7 +36,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DPINLETS_BUILD_BENCH=ON > /dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-waitmap > /dev/null
+cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-bare-notes \
+  pinlets-waitmap > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
 xvfb=""
@@ -75,9 +76,9 @@ for slot in $(seq 10); do
   printf '%s\r\n' "${text:0:4094}" > "$work/ten-notes/Note$slot.TXT"
 done
 
-cases=(bare pinlets-empty pinlets-ten)
-declare -A label=([bare]="bare Qt window (floor)" [pinlets-empty]="Pinlets, no notes"
-  [pinlets-ten]="Pinlets, ten 4 KB notes")
+cases=(bare bare-ten pinlets-empty pinlets-ten)
+declare -A label=([bare]="bare Qt window (floor)" [bare-ten]="bare + ten text windows (ref)"
+  [pinlets-empty]="Pinlets, no notes" [pinlets-ten]="Pinlets, ten 4 KB notes")
 
 # xpad gets a HOME of its own per case. It shows a help window on its very first start, so
 # each HOME has had that start already; the ten pads are made by xpad itself from the same
@@ -124,6 +125,7 @@ run_case() {
   local watch=("$waitmap" --settle "$settle" --log "$work/$1.log")
   case $1 in
     bare) (cd "$work" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare") ;;
+    bare-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare-notes") ;;
     pinlets-empty) (cd "$work/no-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
     pinlets-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
     # xpad's first window is a pad, with no title to match; any top-level window counts.
@@ -190,6 +192,8 @@ for name in pinlets-empty pinlets-ten; do
   verdict "${label[$name]}: peak memory ${med_hwm[$name]} MB <= 1.3 x floor ($(ratio "${med_hwm[$name]}" "$floor_hwm"))" \
     "${med_hwm[$name]} <= 1.3 * $floor_hwm"
 done
+echo "INFO  ${label[pinlets-ten]}: ${med_ms[pinlets-ten]} ms, against ${med_ms[bare-ten]} ms for the same ten text" \
+  "windows shown by a bare program first ($(ratio "${med_ms[pinlets-ten]}" "${med_ms[bare-ten]}") of it)"
 verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
 # Noise on the small sizes can push k a little above 1; a cost that grows with the square of
 # the size shows as k near 2.
