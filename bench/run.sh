@@ -108,14 +108,15 @@ xpad_home_ready() {
 if command -v xpad > /dev/null; then
   xpad_home_ready "$work/xpad-empty"
   xpad_home_ready "$work/xpad-ten" "$work"/ten-notes/Note{1,2,3,4,5,6,7,8,9,10}.TXT
-  pads=$(find "$work/xpad-ten/.config/xpad" -name 'content-*' | wc -l)
-  if [ "$pads" -ne 10 ]; then
-    echo "$0: xpad saved $pads pads instead of ten; its figures would not compare" >&2
-    exit 1
-  fi
-  cases+=(xpad-empty xpad-ten)
+  cases+=(xpad-empty)
   label[xpad-empty]="xpad, new pad (peer)"
-  label[xpad-ten]="xpad, ten 4 KB pads (peer)"
+  pads=$(find "$work/xpad-ten/.config/xpad" -name 'content-*' | wc -l)
+  if [ "$pads" -eq 10 ]; then
+    cases+=(xpad-ten)
+    label[xpad-ten]="xpad, ten 4 KB pads (peer)"
+  else
+    echo "xpad kept $pads pads instead of ten: its ten-note case is left out."
+  fi
 else
   echo "xpad is not installed: the peer is left out."
 fi
@@ -134,7 +135,8 @@ run_case() {
   esac
 }
 
-echo "Start-up on display $display, median of $runs runs each (one unmeasured start first)"
+echo "Start-up on the private display $display (no window manager, no tray host; D-Bus and CUPS"
+echo "pointed at sockets that do not exist), median of $runs runs each, one unmeasured start first"
 declare -A times rss hwm
 for name in "${cases[@]}"; do run_case "$name" > /dev/null; done
 for run in $(seq "$runs"); do
@@ -158,10 +160,12 @@ for name in "${cases[@]}"; do
   med_hwm[$name]=$(awk -v kb="$(median "${hwm[$name]}")" 'BEGIN { printf "%.1f", kb / 1024 }')
 done
 
-printf '\n%-30s %9s %7s %9s %7s %9s %7s\n' "" "map ms" "x floor" "RSS MB" "x floor" "peak MB" "x floor"
+# The spread of the start-up times shows how far one run of this table can be trusted.
+spread() { tr ' ' '\n' <<< "$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.0f-%.0f", v[1] / 1000, v[NR] / 1000 }'; }
+printf '\n%-30s %9s %9s %7s %9s %7s %9s %7s\n' "" "map ms" "(range)" "x floor" "RSS MB" "x floor" "peak MB" "x floor"
 for name in "${cases[@]}"; do
-  printf '%-30s %9s %7s %9s %7s %9s %7s\n' "${label[$name]}" \
-    "${med_ms[$name]}" "$(ratio "${med_ms[$name]}" "${med_ms[bare]}")" \
+  printf '%-30s %9s %9s %7s %9s %7s %9s %7s\n' "${label[$name]}" \
+    "${med_ms[$name]}" "$(spread "${times[$name]}")" "$(ratio "${med_ms[$name]}" "${med_ms[bare]}")" \
     "${med_rss[$name]}" "$(ratio "${med_rss[$name]}" "${med_rss[bare]}")" \
     "${med_hwm[$name]}" "$(ratio "${med_hwm[$name]}" "${med_hwm[bare]}")"
 done
