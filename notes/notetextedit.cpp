@@ -52,16 +52,19 @@ QString NoteTextEdit::text() const
 void NoteTextEdit::setText(const QString &text)
 {
     m_setText = text;
-    // Until its first show the text area has not got its real width: a text put in now would
-    // be laid out at a width it never shows, and then all of it again when it is shown. So it
-    // goes in at the first show, and text() answers from m_setText until then.
-    m_fillAtShow = !m_shownOnce && !text.isEmpty();
+    m_fillAtShow = m_fillsAtFirstShow && !m_shownOnce && !text.isEmpty();
     setPlainText(m_fillAtShow ? QString() : withLineFeeds(text));
     document()->setModified(false);
 }
 
+void NoteTextEdit::setFillsAtFirstShow(bool fills)
+{
+    m_fillsAtFirstShow = fills;
+}
+
 void NoteTextEdit::showEvent(QShowEvent *event)
 {
+    // The children are shown first, so the viewport has its real size by now.
     m_shownOnce = true;
     if (m_fillAtShow) {
         m_fillAtShow = false;

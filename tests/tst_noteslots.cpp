@@ -213,6 +213,15 @@ private slots:
         QCOMPARE(note.textEdit()->toPlainText(), QString("hidden again"));
     }
 
+    // A text area that is not a note's may be painted or read without being shown.
+    void textAreaOfNoNoteTakesItsTextAtOnce()
+    {
+        NoteTextEdit edit;
+        edit.setText("one\r\ntwo");
+        QCOMPARE(edit.toPlainText(), QString("one\ntwo"));
+        QCOMPARE(edit.text(), QString("one\r\ntwo"));
+    }
+
     void textEmptiedBeforeTheFirstShowStaysEmpty()
     {
         NoteWindow note(3);
