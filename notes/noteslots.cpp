@@ -72,7 +72,9 @@ void NoteSlots::restoreSlot(int slot)
     const QString text = bytes ? NoteFile::decodeNoteText(*bytes) : QString();
     note->setText(text);
     // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
-    at(slot).readBytes = text.isEmpty() ? std::nullopt : bytes;
+    Slot &s = at(slot);
+    s.readBytes = text.isEmpty() ? std::nullopt : bytes;
+    s.readText = text;
     if (!text.isEmpty())
         show(slot);
 }
@@ -90,7 +92,7 @@ bool NoteSlots::saveSlot(int slot, QString *error)
     NoteWindow *note = existingWindow(slot);
     const Slot &s = at(slot);
     const QString text = note->text();
-    if (s.readBytes && text == NoteFile::decodeNoteText(*s.readBytes))
+    if (s.readBytes && text == s.readText)
         return NoteFile::writeNoteBytes(slot, *s.readBytes, error);
     return NoteFile::writeNoteFile(slot, text, error);
 }
@@ -100,6 +102,7 @@ void NoteSlots::closeSlot(int slot)
     Slot &s = at(slot);
     s.holder->close();
     s.readBytes.reset();
+    s.readText.clear();
 }
 
 void NoteSlots::deleteNote(int slot)

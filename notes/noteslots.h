@@ -65,6 +65,9 @@ private:
         // The bytes of the text last read from the file; a text still equal to it is saved as
         // those very bytes.
         std::optional<QByteArray> readBytes;
+        // That text as read, so that saving compares without decoding the bytes again. It
+        // shares its characters with the copy the window was given.
+        QString readText;
     };
 
     Slot &at(int slot);

@@ -46,6 +46,8 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
                                             NoteDesign::textWidth, NoteDesign::textHeight));
     setRole(m_text, QPalette::Base, NoteDesign::padColour);
+    // A note with a text is shown at once: restoring ten long notes then lays each out once.
+    m_text->setFillsAtFirstShow(true);
 
     m_delete = new QPushButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("cmdDel"));

@@ -11,13 +11,33 @@ namespace Taskbar {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+struct StateAtoms
 {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
+    xcb_atom_t skipPager = XCB_ATOM_NONE;
+};
+
+// The same three atoms for every window shown: asked for once, in one round trip to the X
+// server, rather than in three round trips each time a note appears.
+const StateAtoms &stateAtoms(xcb_connection_t *connection)
+{
+    static xcb_connection_t *askedOn = nullptr;
+    static StateAtoms atoms;
+    if (askedOn == connection)
+        return atoms;
+    const char *names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(names[i])), names[i]);
+    xcb_atom_t *targets[] = {&atoms.state, &atoms.skipTaskbar, &atoms.skipPager};
+    for (int i = 0; i < 3; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        *targets[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+    }
+    askedOn = connection;
+    return atoms;
 }
 
 xcb_connection_t *x11Connection()
@@ -49,11 +69,10 @@ private:
         xcb_connection_t *connection = x11Connection();
         if (!connection || !window->windowHandle())
             return;
-        const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-        const xcb_atom_t hints[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                    internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+        const StateAtoms &atoms = stateAtoms(connection);
+        const xcb_atom_t hints[] = {atoms.skipTaskbar, atoms.skipPager};
         const auto id = static_cast<xcb_window_t>(window->winId());
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, hints);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32, 2, hints);
         xcb_flush(connection);
     }
 };

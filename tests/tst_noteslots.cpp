@@ -164,6 +164,73 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("one\r\ntwo\r\nthree\xa0\x80\r\n"));
     }
 
+    // A text set into a window never shown reads back at once, and is in the text area,
+    // with line feeds for its line breaks, once the window is shown.
+    void textSetBeforeTheFirstShowAppearsWithIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("CR LF") << "one\r\ntwo" << "one\ntwo";
+        QTest::newRow("lone CR") << "one\rtwo" << "one\ntwo";
+        QTest::newRow("LF") << "one\ntwo" << "one\ntwo";
+        QTest::newRow("CR LF, then a lone CR") << "one\r\n\rtwo\r" << "one\n\ntwo\n";
+        QTest::newRow("one line") << "one" << "one";
+    }
+    void textSetBeforeTheFirstShowAppearsWithIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        NoteWindow note(3);
+        note.setText(text);
+        QCOMPARE(note.text(), text);
+        note.show();
+        QCOMPARE(note.textEdit()->toPlainText(), shown);
+        QVERIFY(!note.textEdit()->isEdited());
+        QCOMPARE(note.text(), text);
+    }
+
+    void textSetIntoAShownNoteIsInItsTextAreaAtOnce()
+    {
+        NoteWindow note(3);
+        note.setText("first");
+        note.show();
+        note.setText("two\r\nlines");
+        QCOMPARE(note.textEdit()->toPlainText(), QString("two\nlines"));
+        note.hide();
+        note.setText("hidden again");
+        QCOMPARE(note.textEdit()->toPlainText(), QString("hidden again"));
+    }
+
+    // A text area that is not a note's may be painted or read without being shown.
+    void textAreaOfNoNoteTakesItsTextAtOnce()
+    {
+        NoteTextEdit edit;
+        edit.setText("one\r\ntwo");
+        QCOMPARE(edit.toPlainText(), QString("one\ntwo"));
+        QCOMPARE(edit.text(), QString("one\r\ntwo"));
+    }
+
+    void textEmptiedBeforeTheFirstShowStaysEmpty()
+    {
+        NoteWindow note(3);
+        note.setText("gone");
+        note.setText(QString());
+        note.show();
+        QCOMPARE(note.textEdit()->toPlainText(), QString());
+        QCOMPARE(note.text(), QString());
+    }
+
+    void typingAfterTheFirstShowEditsTheTextSetBefore()
+    {
+        NoteWindow note(3);
+        note.setText("one\r\ntwo");
+        note.show();
+        note.textEdit()->moveCursor(QTextCursor::End);
+        typeText(note.textEdit(), "!");
+        QVERIFY(note.textEdit()->isEdited());
+        QCOMPARE(note.text(), QString("one\r\ntwo!"));
+    }
+
     void typedTextBeyondTheCodePageIsKept()
     {
         WorkingFolder folder;

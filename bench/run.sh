@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Measures Pinlets against a bare Qt Widgets window (the floor) and xpad (the peer, when it is
+# installed), side by side on a private Xvfb display, then times the note operations inside
+# the process, and says which budget each figure meets.
+#
+#   ./bench/run.sh [-n RUNS] [--settle MS] [--build DIR]
+#
+# Each start-up figure is the median of RUNS starts (default 9), the cases taking turns so a
+# slow moment of the machine hits them all alike. Start-up is the time from exec to the map of
+# the window that matters: the control window "Pinlets 2.0", the floor's window, and xpad's
+# first window. Memory is VmRSS and VmHWM (the peak) after a settle (default 500 ms).
+#
+# Every program runs in the same bare environment: a HOME of its own, a D-Bus address and a
+# CUPS socket that lead nowhere, and no tray host on the display, so that no run finds a
+# session bus, a printer or a notification area that another would not.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+runs=9
+settle=500
+build=$here/build-bench
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) runs=$2; shift 2 ;;
+    --settle) settle=$2; shift 2 ;;
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    *) echo "usage: $0 [-n RUNS] [--settle MS] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+
+for tool in Xvfb cmake; do
+  command -v "$tool" > /dev/null || { echo "$0: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    -DPINLETS_BUILD_BENCH=ON > /dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-bare-notes \
+  pinlets-waitmap > /dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
+xvfb=""
+xpad_primer=""
+cleanup() {
+  [ -n "$xpad_primer" ] && kill "$xpad_primer" 2> /dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null || true
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A private display: -displayfd lets the server take the first free number itself.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 -noreset \
+  3> "$work/display" < /dev/null > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "$0: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n 1 "$work/display")"
+
+mkdir -p "$work/home" "$work/runtime" "$work/no-notes" "$work/ten-notes"
+chmod 700 "$work/runtime"
+clean_env=(env -i "PATH=/usr/bin:/bin" "DISPLAY=$display" "HOME=$work/home" "LANG=C.UTF-8"
+  "XDG_RUNTIME_DIR=$work/runtime" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus"
+  "CUPS_SERVER=$work/no-cups.sock")
+
+# Ten notes of 4 KB: lines of prose with CR LF breaks, the last two bytes the file's CR LF.
+for slot in $(seq 10); do
+  line="Note $slot: remember the meeting at ten; milk, bread, tea and a caf"$'\xe9'" on the way."
+  text=""
+  while [ ${#text} -lt 4200 ]; do text+="$line"$'\r\n'; done
+  printf '%s\r\n' "${text:0:4094}" > "$work/ten-notes/Note$slot.TXT"
+done
+
+cases=(bare bare-ten pinlets-empty pinlets-ten)
+declare -A label=([bare]="bare Qt window (floor)" [bare-ten]="bare + ten text windows (ref)"
+  [pinlets-empty]="Pinlets, no notes" [pinlets-ten]="Pinlets, ten 4 KB notes")
+
+# xpad gets a HOME of its own per case. It shows a help window on its very first start, so
+# each HOME has had that start already; the ten pads are made by xpad itself from the same
+# ten files Pinlets reads, and "xpad -q" saves them.
+xpad_home_ready() {
+  local home=$1
+  shift
+  mkdir -p "$home"
+  local env_xpad=("${clean_env[@]}" "HOME=$home")
+  "${env_xpad[@]}" xpad -N > /dev/null 2>&1 &
+  xpad_primer=$!
+  for _ in $(seq 100); do
+    [ -S "$home/.config/xpad/server" ] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  for file in "$@"; do "${env_xpad[@]}" xpad -f "$file" > /dev/null 2>&1; done
+  "${env_xpad[@]}" xpad -q > /dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    kill -0 "$xpad_primer" 2> /dev/null || break
+    sleep 0.05
+  done
+  kill "$xpad_primer" 2> /dev/null || true
+  wait "$xpad_primer" 2> /dev/null || true
+  xpad_primer=""
+}
+if command -v xpad > /dev/null; then
+  xpad_home_ready "$work/xpad-empty"
+  xpad_home_ready "$work/xpad-ten" "$work"/ten-notes/Note{1,2,3,4,5,6,7,8,9,10}.TXT
+  cases+=(xpad-empty)
+  label[xpad-empty]="xpad, new pad (peer)"
+  pads=$(find "$work/xpad-ten/.config/xpad" -name 'content-*' | wc -l)
+  if [ "$pads" -eq 10 ]; then
+    cases+=(xpad-ten)
+    label[xpad-ten]="xpad, ten 4 KB pads (peer)"
+  else
+    echo "xpad kept $pads pads instead of ten: its ten-note case is left out."
+  fi
+else
+  echo "xpad is not installed: the peer is left out."
+fi
+
+waitmap=$build/bench/pinlets-waitmap
+run_case() {
+  local watch=("$waitmap" --settle "$settle" --log "$work/$1.log")
+  case $1 in
+    bare) (cd "$work" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare") ;;
+    bare-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare-notes") ;;
+    pinlets-empty) (cd "$work/no-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
+    pinlets-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
+    # xpad's first window is a pad, with no title to match; any top-level window counts.
+    xpad-empty) "${clean_env[@]}" "HOME=$work/xpad-empty" "${watch[@]}" -- xpad --new ;;
+    xpad-ten) "${clean_env[@]}" "HOME=$work/xpad-ten" "${watch[@]}" -- xpad ;;
+  esac
+}
+
+echo "Start-up on the private display $display (no window manager, no tray host; D-Bus and CUPS"
+echo "pointed at sockets that do not exist), median of $runs runs each, one unmeasured start first"
+declare -A times rss hwm
+for name in "${cases[@]}"; do run_case "$name" > /dev/null; done
+for run in $(seq "$runs"); do
+  for name in "${cases[@]}"; do
+    result=$(run_case "$name") || { echo "$0: ${label[$name]} failed (log: $work/$name.log)" >&2; exit 1; }
+    read -r map_us rss_kb hwm_kb <<< "$(sed -E 's/map_us=([0-9]+) rss_kb=([0-9]+) hwm_kb=([0-9]+)/\1 \2 \3/' <<< "$result")"
+    times[$name]+="$map_us "
+    rss[$name]+="$rss_kb "
+    hwm[$name]+="$hwm_kb "
+  done
+  printf '.'
+done
+echo
+
+median() { tr ' ' '\n' <<< "$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+declare -A med_ms med_rss med_hwm
+for name in "${cases[@]}"; do
+  med_ms[$name]=$(awk -v us="$(median "${times[$name]}")" 'BEGIN { printf "%.1f", us / 1000 }')
+  med_rss[$name]=$(awk -v kb="$(median "${rss[$name]}")" 'BEGIN { printf "%.1f", kb / 1024 }')
+  med_hwm[$name]=$(awk -v kb="$(median "${hwm[$name]}")" 'BEGIN { printf "%.1f", kb / 1024 }')
+done
+
+# The spread of the start-up times shows how far one run of this table can be trusted.
+spread() { tr ' ' '\n' <<< "$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { printf "%.0f-%.0f", v[1] / 1000, v[NR] / 1000 }'; }
+printf '\n%-30s %9s %9s %7s %9s %7s %9s %7s\n' "" "map ms" "(range)" "x floor" "RSS MB" "x floor" "peak MB" "x floor"
+for name in "${cases[@]}"; do
+  printf '%-30s %9s %9s %7s %9s %7s %9s %7s\n' "${label[$name]}" \
+    "${med_ms[$name]}" "$(spread "${times[$name]}")" "$(ratio "${med_ms[$name]}" "${med_ms[bare]}")" \
+    "${med_rss[$name]}" "$(ratio "${med_rss[$name]}" "${med_rss[bare]}")" \
+    "${med_hwm[$name]}" "$(ratio "${med_hwm[$name]}" "${med_hwm[bare]}")"
+done
+
+echo
+# The in-process timings write real files: they run in the build folder, on the disk the
+# notes would live on, not in a memory file system.
+inproc=$("${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$build/bench/pinlets-bench" --runs "$runs" --dir "$build")
+grep -v '^result ' <<< "$inproc"
+result=$(grep '^result ' <<< "$inproc")
+value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< "$result"; }
+
+verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
+  if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
+}
+echo
+echo "Budgets:"
+floor_ms=${med_ms[bare]}
+floor_hwm=${med_hwm[bare]}
+for name in pinlets-empty pinlets-ten; do
+  verdict "${label[$name]}: start-up ${med_ms[$name]} ms <= 1.3 x floor ($(ratio "${med_ms[$name]}" "$floor_ms"))" \
+    "${med_ms[$name]} <= 1.3 * $floor_ms"
+  peer=${name/pinlets/xpad}
+  if [ -n "${med_ms[$peer]:-}" ]; then
+    verdict "${label[$name]}: start-up ahead of ${label[$peer]} (${med_ms[$name]} < ${med_ms[$peer]} ms)" \
+      "${med_ms[$name]} < ${med_ms[$peer]}"
+  fi
+  verdict "${label[$name]}: peak memory ${med_hwm[$name]} MB <= 1.3 x floor ($(ratio "${med_hwm[$name]}" "$floor_hwm"))" \
+    "${med_hwm[$name]} <= 1.3 * $floor_hwm"
+done
+echo "INFO  ${label[pinlets-ten]}: ${med_ms[pinlets-ten]} ms, against ${med_ms[bare-ten]} ms for the same ten text" \
+  "windows shown by a bare program first ($(ratio "${med_ms[pinlets-ten]}" "${med_ms[bare-ten]}") of it)"
+verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
+# Noise on the small sizes can push k a little above 1; a cost that grows with the square of
+# the size shows as k near 2.
+verdict "growth with note size no worse than linear: worst k = $(value worst_growth_k) <= 1.2" \
+  "$(value worst_growth_k) <= 1.2"
