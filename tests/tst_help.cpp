@@ -3,6 +3,7 @@
 #include "desktop/helpdialog.h"
 #include "desktop/helpfilepath.h"
 #include "desktop/helpviewer.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
@@ -22,13 +23,6 @@ const QByteArray smallBook = "PINLETS HELP 1\n"
                              "\n"
                              "= second | The Second Topic\n"
                              "Back to {start|the start}.\n";
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 int openViewers()
 {

@@ -2,6 +2,7 @@
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
 #include "platform/pictures.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QFile>
@@ -13,19 +14,6 @@ namespace {
 
 const QString restoreQuestion = QStringLiteral(
     "Do you want to restore the Pinlets window ? ( Note-Selecting 'No' will close the program.)");
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // What a person sees of the notes: which are on the screen, where, and what they say.
 QStringList noteScene(NoteSlots &notes)

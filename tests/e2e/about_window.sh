@@ -5,6 +5,7 @@
 # it, and the next one stands at the fixed place again, wherever the last one was moved.
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/pinlets_ui.sh"
 e2e_init "$@"
 e2e_start_display
 
@@ -16,14 +17,8 @@ e2e_start_program "$notes" >/dev/null
 # At 96 DPI a pixel is 15 twips: the inner area (4245, 3735), 3555 x 2910.
 design_place="283 249 237 194"
 
-# A click on the pin picture brings the control window to the front and does nothing else.
-click_control_window() {
-    local x y w h
-    read -r x y w h <<<"$(e2e_geometry "$E2E_WID")"
-    e2e_click $((x + 1680 / 15)) $((y + h - 2655 / 15 + 8))
-}
 open_about() {
-    click_control_window
+    focus_main
     e2e_key alt+h a
 }
 about_windows() { e2e_visible_titles | grep -c '^About This Software$' || true; }
@@ -79,7 +74,7 @@ check_eq "the same window" "$about" "$(e2e_window_id "About This Software" 2>/de
 check_eq "in front, with the keyboard" "$((about))" "$(xdotool getwindowfocus)"
 
 # The control window goes on working while About is open: Help opens beside it.
-click_control_window
+focus_main
 read -r cx cy _ ch <<<"$(e2e_geometry "$E2E_WID")"
 e2e_click $((cx + (120 + 1335 / 2) / 15)) $((cy + ch - 2655 / 15 + (2160 + 375 / 2) / 15))
 check "Help works while About is open" e2e_wait_window "Pinlets Help - Contents" 5

@@ -5,6 +5,7 @@
 # the same name, opens the same file.
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/pinlets_ui.sh"
 e2e_init "$@"
 
 cache=$(dirname "$PINLETS")/CMakeCache.txt
@@ -19,26 +20,11 @@ mkdir -p "$first" "$second"
 # A file named like the help file in the working folder must not be the one opened.
 printf 'PINLETS HELP 1\n= decoy | Decoy Contents\nThe wrong file.\n' >"$second/Pinlets.hlp"
 
-# Clicks the control window's button at its design place (twips, inside the inner area).
-click_button() {
-    local left=$1 top=$2 x y w h menu_bar
-    read -r x y w h <<<"$(e2e_geometry "$E2E_WID")"
-    menu_bar=$((h - 2655 / 15))
-    e2e_click $((x + (left + 1335 / 2) / 15)) $((y + menu_bar + (top + 375 / 2) / 15))
-}
-click_help_button() { click_button 120 2160; }
-# The pin picture is no control: a click there only brings the window to the front.
-click_control_window() {
-    local x y w h
-    read -r x y w h <<<"$(e2e_geometry "$E2E_WID")"
-    e2e_click $((x + 1680 / 15)) $((y + h - 2655 / 15 + 8))
-}
-
 viewers() { e2e_visible_titles | grep -c '^Pinlets Help' || true; }
 
 # --- from the first folder, with the Help button
 e2e_start_program "$first" >/dev/null
-click_help_button
+click_button cmdHelp
 viewer=$(e2e_wait_window "Pinlets Help - Contents" 10) || viewer=""
 check "the Help button opens the help at its contents" test -n "$viewer"
 check_eq "one help window" 1 "$(viewers)"
@@ -56,7 +42,7 @@ check "the Contents button goes back to the contents" e2e_wait_window "Pinlets H
 e2e_click_window "$viewer" $((vw / 2)) $((vh - 40))
 e2e_key Tab Return
 check "the link is followed again" e2e_wait_window "Pinlets Help - The notes" 5
-click_help_button
+click_button cmdHelp
 check "Help again shows the contents in the same window" e2e_wait_window "Pinlets Help - Contents" 5
 check_eq "still one help window" 1 "$(viewers)"
 check_eq "and it is the same window" "$viewer" "$(e2e_window_id "Pinlets Help - Contents" 2>/dev/null || true)"
@@ -67,7 +53,7 @@ e2e_wait_gone "$E2E_PID" 10 || true
 
 # --- from the second folder, through the menu: Help > Contents
 e2e_start_program "$second" >/dev/null
-click_control_window
+focus_main
 e2e_key alt+h c
 viewer=$(e2e_wait_window "Pinlets Help - Contents" 10) || viewer=""
 check "Help > Contents in another folder opens the same contents" test -n "$viewer"
