@@ -5,6 +5,7 @@
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "platform/widgetcolours.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,13 +18,11 @@ constexpr int optionLeft = 360, optionFirstTop = 240, optionSize = 255;
 constexpr int labelLeft = 840, labelFirstTop = 120, labelWidth = 1935, labelHeight = 495;
 constexpr int rowStep = 600;
 
+// Option buttons draw their face in the button colour, so both take the background.
 void setBack(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::Button, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    WidgetColours::setBackground(widget, colour);
+    WidgetColours::set(widget, QPalette::Button, colour);
 }
 
 // The swatches' face: MS Sans Serif where it is installed, a bold sans-serif otherwise.

@@ -16,6 +16,7 @@
 #include "platform/programend.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "platform/widgetcolours.h"
 #include "print/noteprinter.h"
 
 #include <QCloseEvent>
@@ -54,10 +55,7 @@ MainWindow::MainWindow(QWidget *parent)
     auto *inner = new QWidget(this);
     inner->setObjectName(QStringLiteral("innerArea"));
     inner->setFixedSize(Twips::toScreenRect(0, 0, MainDesign::innerWidth, MainDesign::innerHeight).size());
-    QPalette palette = inner->palette();
-    palette.setColor(QPalette::Window, MainDesign::padColour);
-    inner->setPalette(palette);
-    inner->setAutoFillBackground(true);
+    WidgetColours::setBackground(inner, MainDesign::padColour);
     setCentralWidget(inner);
 
     createButtons();
@@ -105,11 +103,8 @@ void MainWindow::createButtons()
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(Twips::toScreenRect(design.left, design.top, MainDesign::buttonWidth,
                                                 MainDesign::buttonHeight));
-        if (design.blue) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::Button, MainDesign::blueButton);
-            button->setPalette(palette);
-        }
+        if (design.blue)
+            WidgetColours::set(button, QPalette::Button, MainDesign::blueButton);
         if (previous)
             setTabOrder(previous, button);
         previous = button;

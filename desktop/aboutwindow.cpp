@@ -2,6 +2,7 @@
 
 #include "platform/pictures.h"
 #include "platform/twips.h"
+#include "platform/widgetcolours.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -15,11 +16,8 @@ constexpr QColor darkRedText{128, 0, 0};
 
 void setColours(QWidget *widget, const QColor &text)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, padColour);
-    palette.setColor(QPalette::WindowText, text);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    WidgetColours::setBackground(widget, padColour);
+    WidgetColours::set(widget, QPalette::WindowText, text);
 }
 
 QLabel *addLabel(QWidget *window, const char *name, const QString &text, const QRect &twips,

@@ -5,19 +5,11 @@
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "platform/widgetcolours.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-
-namespace {
-void setRole(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-} // namespace
 
 NoteWindow::NoteWindow(int slot, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_slot(slot)
@@ -26,8 +18,7 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     setObjectName(QStringLiteral("FrmNote%1").arg(slot));
     setWindowTitle(QStringLiteral("Pinlet Note %1").arg(slot));
     setWindowIcon(Pictures::programIcon());
-    setAutoFillBackground(true);
-    setRole(this, QPalette::Window, NoteDesign::padColour);
+    WidgetColours::setBackground(this, NoteDesign::padColour);
 
     const QRect place = Twips::toScreenRect(design.left, design.top, design.width, design.height);
     setGeometry(place);
@@ -45,7 +36,7 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_text->setObjectName(QStringLiteral("txtNote%1").arg(slot));
     m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
                                             NoteDesign::textWidth, NoteDesign::textHeight));
-    setRole(m_text, QPalette::Base, NoteDesign::padColour);
+    WidgetColours::set(m_text, QPalette::Base, NoteDesign::padColour);
     // A note with a text is shown at once: restoring ten long notes then lays each out once.
     m_text->setFillsAtFirstShow(true);
 
@@ -54,7 +45,7 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_delete->setGeometry(Twips::toScreenRect(design.deleteLeft, NoteDesign::deleteTop,
                                               NoteDesign::deleteWidth, NoteDesign::deleteHeight));
     if (design.padButton)
-        setRole(m_delete, QPalette::Button, NoteDesign::padColour);
+        WidgetColours::set(m_delete, QPalette::Button, NoteDesign::padColour);
 
     setTabOrder(m_text, m_delete);
     setFocusProxy(m_text);
@@ -80,7 +71,7 @@ QColor NoteWindow::backColour() const
 
 void NoteWindow::setBackColour(const QColor &colour)
 {
-    setRole(this, QPalette::Window, colour);
+    WidgetColours::set(this, QPalette::Window, colour);
 }
 
 QColor NoteWindow::textBackColour() const
@@ -90,7 +81,7 @@ QColor NoteWindow::textBackColour() const
 
 void NoteWindow::setTextBackColour(const QColor &colour)
 {
-    setRole(m_text, QPalette::Base, colour);
+    WidgetColours::set(m_text, QPalette::Base, colour);
 }
 
 void NoteWindow::paintEvent(QPaintEvent *event)

@@ -1,15 +1,30 @@
 #include "platform/pictures.h"
 
+#include <QPixmapCache>
+
 namespace Pictures {
+
+namespace {
+// Every note window shows the pin: the picture is read from the program once, not per window.
+QPixmap cached(const QString &path)
+{
+    QPixmap picture;
+    if (!QPixmapCache::find(path, &picture)) {
+        picture.load(path);
+        QPixmapCache::insert(path, picture);
+    }
+    return picture;
+}
+} // namespace
 
 QPixmap notePad()
 {
-    return QPixmap(QStringLiteral(":/pictures/notepad.xpm"));
+    return cached(QStringLiteral(":/pictures/notepad.xpm"));
 }
 
 QPixmap pushPin()
 {
-    return QPixmap(QStringLiteral(":/pictures/pushpin.xpm"));
+    return cached(QStringLiteral(":/pictures/pushpin.xpm"));
 }
 
 QIcon programIcon()

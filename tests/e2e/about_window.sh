@@ -22,7 +22,6 @@ open_about() {
     e2e_key alt+h a
 }
 about_windows() { e2e_visible_titles | grep -c '^About This Software$' || true; }
-window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 # How many pixels of the rectangle X Y W H of the About window are mostly red or mostly blue
 # (text is smoothed at its edges, so a tint counts, not one exact colour), or exactly COLOUR.

@@ -18,7 +18,7 @@ for signal in TERM HUP INT; do
     e2e_type "typed before SIG$signal"
     kill -s "$signal" "$E2E_PID"
     e2e_wait_gone "$E2E_PID" 10 || true
-    check "SIG$signal ends the program" bash -c "! kill -0 $E2E_PID 2>/dev/null"
+    check "SIG$signal ends the program" program_ended
     check_file_bytes "SIG$signal saved the typed note" "$notes/Note1.TXT" "typed before SIG$signal\\r\\n"
     check_file_bytes "SIG$signal kept the colour code" "$notes/Note12.TXT" 'd\r\n'
     check_file_bytes "SIG$signal left the other note" "$notes/Note5.TXT" 'hidden note file\r\n'
@@ -31,7 +31,7 @@ e2e_wait_window "Pinlet Note 1" >/dev/null
 e2e_type "typed before the display went away"
 kill "$E2E_XVFB_PID"
 e2e_wait_gone "$E2E_PID" 10 || true
-check "the program ends with its display" bash -c "! kill -0 $E2E_PID 2>/dev/null"
+check "the program ends with its display" program_ended
 check_file_bytes "the typed note was saved" "$notes/Note1.TXT" 'typed before the display went away\r\n'
 check_file_bytes "the colour code was kept" "$notes/Note12.TXT" 'd\r\n'
 e2e_finish

@@ -28,7 +28,7 @@ check_eq "and opens no third note" "Pinlet Note 1 Pinlet Note 2" "$(shown_notes)
 
 focus_main
 e2e_key alt+f s
-e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+wait_no_notes
 check_file_bytes "File > Save wrote note 1" "$notes/Note1.TXT" 'keyboard note\r\n'
 check_file_bytes "File > Save wrote the empty note 2" "$notes/Note2.TXT" '\r\n'
 
@@ -45,7 +45,7 @@ click_colour_ok
 
 focus_main
 e2e_key alt+f d
-e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+wait_no_notes
 check_eq "File > Delete leaves only the colour file" "Note12.TXT" "$(cd "$notes" && ls)"
 
 # The same menu by mouse: File, then its second item, Restore.
@@ -60,6 +60,6 @@ focus_main
 e2e_key alt+x
 answer_box alt+y
 e2e_wait_gone "$E2E_PID" 10 || true
-check "Exit ended the program" bash -c "! kill -0 $E2E_PID 2>/dev/null"
+check "Exit ended the program" program_ended
 check_file_bytes "the confirmed Blue was stored" "$notes/Note12.TXT" 'b\r\n'
 e2e_finish

@@ -56,13 +56,34 @@ click_note_delete() {
 # The shown note windows' titles, on one line.
 shown_notes() { e2e_visible_titles | grep '^Pinlet Note ' | sort -V | tr '\n' ' ' | sed 's/ $//'; }
 
+# True while the control window is not on the screen.
+control_window_hidden() { ! e2e_window_id "Pinlets 2.0" >/dev/null 2>&1; }
+
+# True once window WID is no longer on the screen.
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# Waits until no note window is on the screen, as after Save All or Delete All.
+wait_no_notes() {
+    e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+}
+
+# True once the program last started has ended.
+program_ended() { ! kill -0 "$E2E_PID" 2>/dev/null; }
+
+# Left-clicks the middle of window WID.
+click_centre() {
+    local x y w h
+    read -r x y w h <<<"$(e2e_geometry "$1")"
+    e2e_click $((x + w / 2)) $((y + h / 2))
+}
+
 # Waits for a message box, presses KEYS in it and waits for that box to go.
 answer_box() {
     local box
     box=$(e2e_wait_window "Kestrow Software" 10) || return 1
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     e2e_key "$@"
-    e2e_wait_until 10 bash -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" >/dev/null
+    e2e_wait_until 10 window_gone "$box" >/dev/null
 }
 
 # Ends the program through Exit and its question, answered with KEY (alt+y or alt+n).

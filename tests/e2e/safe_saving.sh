@@ -12,7 +12,7 @@ mkdir -p "$notes"
 printf 'keep me\r\n' >"$notes/Note1.TXT"
 e2e_start_program "$notes" >/dev/null
 click_button cmdSavall
-e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+wait_no_notes
 check_file_bytes "Save All keeps note 1 as it was" "$notes/Note1.TXT" 'keep me\r\n'
 
 click_button cmdNew
@@ -20,7 +20,7 @@ e2e_wait_window "Pinlet Note 2" >/dev/null
 check_eq "New after Save All passes over the saved note 1" "Pinlet Note 2" "$(shown_notes)"
 e2e_type "new one"
 click_button cmdSavall
-e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+wait_no_notes
 check_file_bytes "Note1.TXT still holds its note" "$notes/Note1.TXT" 'keep me\r\n'
 check_file_bytes "the new note went to Note2.TXT" "$notes/Note2.TXT" 'new one\r\n'
 
@@ -49,7 +49,7 @@ click_button cmdExit
 answer_box alt+y
 answer_box alt+y
 e2e_wait_gone "$E2E_PID" 10 || true
-check "Yes to exit anyway ends the program" bash -c "! kill -0 $E2E_PID 2>/dev/null"
+check "Yes to exit anyway ends the program" program_ended
 check_file_bytes "the colour file is written" "$notes/Note12.TXT" '\r\n'
 check_file_bytes "the read-only file is still unchanged" "$notes/Note3.TXT" 'locked\r\n'
 e2e_finish

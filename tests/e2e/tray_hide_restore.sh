@@ -5,6 +5,7 @@
 # icon's menu (right button) does the same through "Hide" and "Restore...".
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/pinlets_ui.sh"
 e2e_init "$@"
 e2e_start_display
 e2e_start_tray
@@ -24,7 +25,6 @@ note_scene() {
     done
 }
 
-control_window_hidden() { ! e2e_window_id "Pinlets 2.0" >/dev/null 2>&1; }
 
 # The top-level window that holds WID.
 top_level_of() {
@@ -44,12 +44,6 @@ mean_colour_at_centre() {
     e2e_screenshot "$shot"
     convert "$shot" -crop "${size}x${size}+$((x + (w - size) / 2))+$((y + (h - size) / 2))" +repage \
         -resize '1x1!' -depth 8 rgb:- | od -An -tu1 -v | xargs
-}
-
-click_centre() {
-    local x y w h
-    read -r x y w h <<<"$(e2e_geometry "$1")"
-    e2e_click $((x + w / 2)) $((y + h / 2))
 }
 
 # The program's pop-up menu: a visible window of the program that no window manager places.

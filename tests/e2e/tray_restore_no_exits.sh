@@ -5,6 +5,7 @@
 # note saved).
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/pinlets_ui.sh"
 e2e_init "$@"
 e2e_start_display
 e2e_start_tray
@@ -13,14 +14,6 @@ notes=$E2E_TMP/notes
 mkdir -p "$notes"
 printf 'two\r\n' >"$notes/Note2.TXT"
 
-control_window_hidden() { ! e2e_window_id "Pinlets 2.0" >/dev/null 2>&1; }
-window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-
-click_centre() {
-    local x y w h
-    read -r x y w h <<<"$(e2e_geometry "$1")"
-    e2e_click $((x + w / 2)) $((y + h / 2))
-}
 
 # Hides the control window with a click on the icon, clicks again and answers the restore
 # question with No; then waits for Exit's question and answers it with ANSWER (alt+y/alt+n).

@@ -28,7 +28,7 @@ e2e_type "first"
 e2e_key Return
 e2e_type "line, \"two\" "
 click_button cmdSavall
-e2e_wait_until 5 bash -c '[ -z "$(xdotool search --onlyvisible --name "^Pinlet Note" 2>/dev/null)" ]' >/dev/null
+wait_no_notes
 check_eq "Save All closes every note" "" "$(shown_notes)"
 check_file_bytes "Save All wrote note 1 with CR LF breaks" "$notes/Note1.TXT" 'first\r\nline, "two" \r\n'
 check_file_bytes "Save All wrote note 2" "$notes/Note2.TXT" 'two typed\r\n'
@@ -51,7 +51,7 @@ check_missing "OK writes no file" "$notes/Note12.TXT"
 click_into_note 2
 e2e_type " again"
 exit_with alt+y
-check "Exit ended the program" bash -c "! kill -0 $E2E_PID 2>/dev/null"
+check "Exit ended the program" program_ended
 check_eq "no window of the program is left" "" "$(e2e_visible_titles all)"
 check_file_bytes "Exit saved the colour code" "$notes/Note12.TXT" 'c\r\n'
 check_file_bytes "Exit saved note 2's edit" "$notes/Note2.TXT" 'two typed again\r\n'
