@@ -23,7 +23,7 @@ void HelpControl::showHelp()
 {
     if (m_command != contentsCommand)
         return;
-    // One viewer for the whole run: a second request brings it back, at the contents again.
+    // One viewer at a time: a second request brings it forward, at the contents again.
     HelpViewer *viewer = m_viewer.get();
     viewer->openContents(m_file);
     viewer->setWindowState(viewer->windowState() & ~Qt::WindowMinimized);

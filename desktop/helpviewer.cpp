@@ -16,14 +16,27 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cctype>
+
 namespace {
 
 // The title of a window that has no document to name it.
 constexpr char plainTitle[] = "Pinlets Help";
 
-enum class FileProblem { None, Missing, Folder, Unreadable };
+enum class FileProblem { None, Missing, Folder, Unreadable, NotHtml };
 
-// QTextBrowser shows an empty page for a file it cannot load, so the viewer looks first.
+// An HTML file opens with a tag, a comment or a doctype, after at most a byte-order mark and
+// white space; a Windows Help file or plain text does not.
+bool startsWithMarkup(QByteArray head)
+{
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.size() > 1 && head.front() == '<' && (std::isalpha(uchar(head.at(1))) || head.at(1) == '!');
+}
+
+// QTextBrowser shows an empty page for a file it cannot load, and any other file as a jumble
+// of text, so the viewer looks first.
 FileProblem problemWith(const QString &path)
 {
     const QFileInfo info(path);
@@ -32,7 +45,9 @@ FileProblem problemWith(const QString &path)
     if (info.isDir())
         return FileProblem::Folder;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? FileProblem::None : FileProblem::Unreadable;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileProblem::Unreadable;
+    return startsWithMarkup(file.read(4096)) ? FileProblem::None : FileProblem::NotHtml;
 }
 
 QString inWords(FileProblem problem)
@@ -44,6 +59,8 @@ QString inWords(FileProblem problem)
         return QStringLiteral("it is a folder, not a file");
     case FileProblem::Unreadable:
         return QStringLiteral("it cannot be read");
+    case FileProblem::NotHtml:
+        return QStringLiteral("it is not an HTML help file");
     case FileProblem::None:
         break;
     }

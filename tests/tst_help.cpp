@@ -228,26 +228,37 @@ private slots:
 
     void titleFromTheDocument_data()
     {
+        QTest::addColumn<QByteArray>("opening"); // what comes before <html>
         QTest::addColumn<QByteArray>("title");
         QTest::addColumn<QByteArray>("lead");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("titled") << QByteArray("Fixture Book") << QByteArray() << "Fixture Book - Start Here";
-        QTest::newRow("another title") << QByteArray("Kestrow Notes") << QByteArray() << "Kestrow Notes - Start Here";
-        QTest::newRow("untitled") << QByteArray() << QByteArray() << "Pinlets Help - Start Here";
-        QTest::newRow("words before the first heading")
-            << QByteArray("Fixture Book") << QByteArray("<p>A short book.</p>\n") << "Fixture Book - Start Here";
+        QTest::newRow("titled") << QByteArray() << QByteArray("Fixture Book") << QByteArray() << "Fixture Book - Start Here";
+        QTest::newRow("another title") << QByteArray() << QByteArray("Kestrow Notes") << QByteArray()
+                                       << "Kestrow Notes - Start Here";
+        QTest::newRow("untitled") << QByteArray() << QByteArray() << QByteArray() << "Pinlets Help - Start Here";
+        QTest::newRow("words before the first heading") << QByteArray() << QByteArray("Fixture Book")
+                                                        << QByteArray("<p>A short book.</p>\n")
+                                                        << "Fixture Book - Start Here";
+        QTest::newRow("a doctype") << QByteArray("<!DOCTYPE html>\n") << QByteArray("Fixture Book") << QByteArray()
+                                   << "Fixture Book - Start Here";
+        QTest::newRow("a comment first") << QByteArray("<!-- notes -->\n") << QByteArray("Fixture Book") << QByteArray()
+                                         << "Fixture Book - Start Here";
+        QTest::newRow("a byte-order mark and blank lines") << QByteArray("\xef\xbb\xbf\n\n  ") << QByteArray("Fixture Book")
+                                                           << QByteArray() << "Fixture Book - Start Here";
     }
     void titleFromTheDocument()
     {
+        QFETCH(QByteArray, opening);
         QFETCH(QByteArray, title);
         QFETCH(QByteArray, lead);
         QFETCH(QString, expected);
         WorkingFolder folder;
-        putFile(folder.file("Book.hlp"), fixtureBook(title, lead));
+        putFile(folder.file("Book.hlp"), opening + fixtureBook(title, lead));
         HelpControl control;
         askForHelp(&control, folder.file("Book.hlp"));
         QVERIFY(theViewer());
         QCOMPARE(theViewer()->windowTitle(), expected);
+        QVERIFY(pageOf(theViewer())->isVisible());
     }
 
     void linksAndBack_data()
@@ -301,15 +312,23 @@ private slots:
     void unusableFileReported_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes"); // what a "file" holds
         QTest::addColumn<QString>("problem");
-        QTest::newRow("missing") << "missing" << "there is no such file";
-        QTest::newRow("a folder") << "folder" << "it is a folder, not a file";
-        QTest::newRow("no read permission") << "unreadable" << "it cannot be read";
-        QTest::newRow("a socket") << "socket" << "it cannot be read";
+        QTest::newRow("missing") << "missing" << QByteArray() << "there is no such file";
+        QTest::newRow("a folder") << "folder" << QByteArray() << "it is a folder, not a file";
+        QTest::newRow("no read permission") << "unreadable" << fixtureBook() << "it cannot be read";
+        QTest::newRow("a socket") << "socket" << QByteArray() << "it cannot be read";
+        QTest::newRow("a Windows Help file") << "file" << QByteArray("?_\x03\x00\x10\x00\x00\x00\xff\xff", 10)
+                                             << "it is not an HTML help file";
+        QTest::newRow("plain text") << "file" << QByteArray("Pinlets keeps up to ten notes.\n")
+                                    << "it is not an HTML help file";
+        QTest::newRow("empty") << "file" << QByteArray("") << "it is not an HTML help file";
+        QTest::newRow("a stray angle bracket") << "file" << QByteArray("<= ten notes\n") << "it is not an HTML help file";
     }
     void unusableFileReported()
     {
         QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
         QFETCH(QString, problem);
         WorkingFolder folder;
         const QString path = folder.file("Pinlets.hlp");
@@ -318,10 +337,12 @@ private slots:
         } else if (kind == "unreadable") {
             if (geteuid() == 0)
                 QSKIP("root reads any file, whatever its permissions");
-            putFile(path, fixtureBook());
+            putFile(path, bytes);
             QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         } else if (kind == "socket") {
             QVERIFY(makeSocket(path));
+        } else if (kind == "file") {
+            putFile(path, bytes);
         }
         ScriptedPrompter prompter;
         HelpControl control;
