@@ -7,7 +7,7 @@
 #include "control/session.h"
 #include "control/mainwindowdesign.h"
 #include "desktop/aboutwindow.h"
-#include "desktop/helpdialog.h"
+#include "desktop/helpcontrol.h"
 #include "desktop/helpfilepath.h"
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
@@ -166,7 +166,7 @@ void MainWindow::createTrayAndHelp()
     connect(m_tray, &TrayIcon::trayHide, this, &MainWindow::trayHide);
     connect(m_tray, &TrayIcon::trayRestore, this, &MainWindow::trayRestore);
 
-    m_help = new HelpDialog(this);
+    m_help = new HelpControl(this);
     m_help->setObjectName(QStringLiteral("CommonDialog1"));
 }
 
@@ -367,7 +367,7 @@ void MainWindow::printNotes()
 
 void MainWindow::openHelp()
 {
-    m_help->setHelpCommand(HelpViewer::contentsCommand);
+    m_help->setHelpCommand(HelpControl::contentsCommand);
     m_help->setHelpFile(HelpFilePath::value());
     m_help->showHelp();
 }

@@ -10,7 +10,7 @@
 
 class NotePrinter;
 class AboutWindow;
-class HelpDialog;
+class HelpControl;
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -81,6 +81,6 @@ private:
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
     TrayIcon *m_tray = nullptr;
-    HelpDialog *m_help = nullptr;
+    HelpControl *m_help = nullptr;
     WindowHolder<AboutWindow> m_about;
 };

@@ -3,39 +3,132 @@
 #include "platform/pictures.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cctype>
+
+namespace {
+
+// The title of a window that has no document to name it.
+constexpr char plainTitle[] = "Pinlets Help";
+
+enum class FileProblem { None, Missing, Folder, Unreadable, NotHtml };
+
+// An HTML file opens with a tag, a comment or a doctype, after at most a byte-order mark and
+// white space; a Windows Help file or plain text does not.
+bool startsWithMarkup(QByteArray head)
+{
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.size() > 1 && head.front() == '<' && (std::isalpha(uchar(head.at(1))) || head.at(1) == '!');
+}
+
+// QTextBrowser shows an empty page for a file it cannot load, and any other file as a jumble
+// of text, so the viewer looks first.
+FileProblem problemWith(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileProblem::Missing;
+    if (info.isDir())
+        return FileProblem::Folder;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileProblem::Unreadable;
+    return startsWithMarkup(file.read(4096)) ? FileProblem::None : FileProblem::NotHtml;
+}
+
+QString inWords(FileProblem problem)
+{
+    switch (problem) {
+    case FileProblem::Missing:
+        return QStringLiteral("there is no such file");
+    case FileProblem::Folder:
+        return QStringLiteral("it is a folder, not a file");
+    case FileProblem::Unreadable:
+        return QStringLiteral("it cannot be read");
+    case FileProblem::NotHtml:
+        return QStringLiteral("it is not an HTML help file");
+    case FileProblem::None:
+        break;
+    }
+    return {};
+}
+
+// The text of the heading that carries the anchor, or of the first heading for the top of the
+// document, which is the contents.
+QString topicHeading(const QTextDocument *document, const QString &anchor)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (anchor.isEmpty()) {
+            if (block.blockFormat().headingLevel() > 0)
+                return block.text();
+            continue;
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return block.text();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("helpViewer"));
-    setWindowTitle(QLatin1String(baseTitle));
+    setWindowTitle(QLatin1String(plainTitle));
     setWindowIcon(Pictures::programIcon());
 
     m_contents = new QPushButton(QStringLiteral("&Contents"), this);
     m_contents->setObjectName(QStringLiteral("helpContents"));
-    m_browser = new QTextBrowser(this);
+    m_back = new QPushButton(QStringLiteral("&Back"), this);
+    m_back->setObjectName(QStringLiteral("helpBack"));
+    m_back->setEnabled(false);
+
+    m_browser = new QTextBrowser;
     m_browser->setObjectName(QStringLiteral("helpText"));
-    // Links name topics of the book, not documents for the browser to fetch.
-    m_browser->setOpenLinks(false);
+    m_problem = new QLabel;
+    m_problem->setObjectName(QStringLiteral("helpProblem"));
+    m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::RichText);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->setMargin(8);
+    // The problem has a page of its own, so that the browser's history never leads back to a
+    // file that could not be opened.
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_browser);
+    m_pages->addWidget(m_problem);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_contents);
+    buttons->addWidget(m_back);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(m_browser);
+    layout->addWidget(m_pages);
 
-    connect(m_contents, &QPushButton::clicked, this, [this] {
-        if (!m_book.isEmpty())
-            showTopic(m_book.contents().id);
-    });
-    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::linkClicked);
+    connect(m_contents, &QPushButton::clicked, m_browser, &QTextBrowser::home);
+    connect(m_back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QPushButton::setEnabled);
+    // The browser names the new source before it takes it into its history, so the title
+    // follows the signal's URL rather than source().
+    connect(m_browser, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl &url) { showTitle(url.fragment()); });
 
     // Beside the program: at the top right of the screen, clear of the control window.
     const QSize size(480, 420);
@@ -46,36 +139,38 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void HelpViewer::openContents(const QString &path)
 {
-    m_fileName = path;
-    m_topic.clear();
-    m_problem.clear();
-    HelpBook book;
-    QString why;
-    if (!HelpBook::load(path, &book, &why)) {
-        m_book = HelpBook();
-        m_problem = why;
-        setWindowTitle(QLatin1String(baseTitle));
-        m_browser->setHtml(QStringLiteral("<h2>The help file cannot be opened</h2><p>%1</p><p>%2.</p>")
-                               .arg(path.toHtmlEscaped(), why.toHtmlEscaped()));
+    const FileProblem problem = problemWith(path);
+    if (problem != FileProblem::None) {
+        showProblem(path, inWords(problem));
         return;
     }
-    m_book = book;
-    showTopic(m_book.contents().id);
+    m_pages->setCurrentWidget(m_browser);
+    m_contents->setEnabled(true);
+    // Emptied first, so that the file is read again even when it is the one on show.
+    m_browser->clear();
+    // The help file is HTML whatever its name says.
+    m_browser->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+    m_browser->clearHistory();
+    showTitle({});
 }
 
-void HelpViewer::showTopic(const QString &id)
+void HelpViewer::showProblem(const QString &path, const QString &why)
 {
-    const HelpBook::Topic *topic = m_book.topic(id);
-    if (!topic)
-        return;
-    m_topic = topic->id;
-    setWindowTitle(QStringLiteral("%1 - %2").arg(QLatin1String(baseTitle), topic->title));
-    m_browser->setHtml(m_book.html(*topic));
+    m_problem->setText(QStringLiteral("<h2>The help file cannot be opened</h2><p>%1</p><p>%2.</p>")
+                           .arg(path.toHtmlEscaped(), why.toHtmlEscaped()));
+    m_pages->setCurrentWidget(m_problem);
+    m_contents->setEnabled(false);
+    m_back->setEnabled(false);
+    setWindowTitle(QLatin1String(plainTitle));
 }
 
-void HelpViewer::linkClicked(const QUrl &url)
+void HelpViewer::showTitle(const QString &anchor)
 {
-    showTopic(url.fragment());
+    QString title = m_browser->documentTitle();
+    if (title.isEmpty())
+        title = QLatin1String(plainTitle);
+    const QString topic = topicHeading(m_browser->document(), anchor);
+    setWindowTitle(topic.isEmpty() ? title : QStringLiteral("%1 - %2").arg(title, topic));
 }
 
 void HelpViewer::closeEvent(QCloseEvent *event)

@@ -1,38 +1,25 @@
 #pragma once
 
-#include "desktop/helpbook.h"
-
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTextBrowser;
-class QUrl;
 
-// The help viewer: a window of its own beside the program that shows a help file one topic
-// at a time, starting at its contents. A file it cannot use is reported in the window itself,
-// with the reason, and the program is never asked about it.
+// The help viewer: a window of its own beside the program that shows an HTML help file from
+// its top, the contents, with links between its topics, Back and Contents. The window title is
+// the document's title and the topic on show. A file it cannot open is reported in the window
+// itself, and the program is never asked about it.
 class HelpViewer final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The only command the viewer knows: open the file at its contents topic.
-    static constexpr int contentsCommand = 3;
-    static constexpr char baseTitle[] = "Pinlets Help";
-
     explicit HelpViewer(QWidget *parent = nullptr);
 
-    // Reads the file afresh and shows its contents topic, or says why it cannot.
+    // Reads the file afresh and shows its contents, with no history behind them.
     void openContents(const QString &path);
-    // Shows another topic of the open file; an unknown id changes nothing.
-    void showTopic(const QString &id);
-
-    QString fileName() const { return m_fileName; }
-    // The id of the topic on show, empty while no file could be read.
-    QString currentTopic() const { return m_topic; }
-    // Why the file could not be used, empty when it was read.
-    QString problem() const { return m_problem; }
-    QTextBrowser *browser() const { return m_browser; }
 
 signals:
     void closed();
@@ -41,12 +28,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void linkClicked(const QUrl &url);
+    void showProblem(const QString &path, const QString &why);
+    // The document's title and the heading at the anchor; an empty anchor is the contents.
+    void showTitle(const QString &anchor);
 
-    QTextBrowser *m_browser;
     QPushButton *m_contents;
-    HelpBook m_book;
-    QString m_fileName;
-    QString m_topic;
-    QString m_problem;
+    QPushButton *m_back;
+    QStackedWidget *m_pages;
+    QTextBrowser *m_browser;
+    QLabel *m_problem;
 };

@@ -18,7 +18,8 @@ first=$E2E_TMP/first
 second=$E2E_TMP/second
 mkdir -p "$first" "$second"
 # A file named like the help file in the working folder must not be the one opened.
-printf 'PINLETS HELP 1\n= decoy | Decoy Contents\nThe wrong file.\n' >"$second/Pinlets.hlp"
+printf '<html><head><title>Decoy</title></head><body><h2>Contents</h2><p>The wrong file.</p></body></html>\n' \
+    >"$second/Pinlets.hlp"
 
 viewers() { e2e_visible_titles | grep -c '^Pinlets Help' || true; }
 
@@ -30,18 +31,24 @@ check "the Help button opens the help at its contents" test -n "$viewer"
 check_eq "one help window" 1 "$(viewers)"
 check_eq "the program shows no message of its own" "" "$(e2e_visible_titles | grep -x 'Kestrow Software' || true)"
 
-# The viewer is a window to read and move about in: Tab to the first link, Enter follows it.
+# The viewer is a window to read and move about in: a click on the Contents heading puts the
+# cursor before the first link, Tab goes to that link and Enter follows it; Alt+B is Back.
 read -r vx vy vw vh <<<"$(e2e_geometry "$viewer")"
-e2e_click $((vx + vw / 2)) $((vy + vh - 40))
+e2e_click $((vx + vw - 40)) $((vy + 70))
 e2e_key Tab Return
 check "a link of the contents leads to its topic" e2e_wait_window "Pinlets Help - The notes" 5
+e2e_key alt+b
+check "Back returns to the contents" e2e_wait_window "Pinlets Help - Contents" 5
+e2e_click $((vx + vw - 40)) $((vy + 70))
+e2e_key Tab Return
+check "the link is followed again" e2e_wait_window "Pinlets Help - The notes" 5
 e2e_click $((vx + 50)) $((vy + 25))
 check "the Contents button goes back to the contents" e2e_wait_window "Pinlets Help - Contents" 5
 
 # The viewer does not block the program: Help again, from the control window, reuses it.
-e2e_click_window "$viewer" $((vw / 2)) $((vh - 40))
+e2e_click_window "$viewer" $((vw - 40)) 70
 e2e_key Tab Return
-check "the link is followed again" e2e_wait_window "Pinlets Help - The notes" 5
+check "the link is followed once more" e2e_wait_window "Pinlets Help - The notes" 5
 click_button cmdHelp
 check "Help again shows the contents in the same window" e2e_wait_window "Pinlets Help - Contents" 5
 check_eq "still one help window" 1 "$(viewers)"
