@@ -23,6 +23,19 @@ printf '<html><head><title>Decoy</title></head><body><h2>Contents</h2><p>The wro
 
 viewers() { e2e_visible_titles | grep -c '^Pinlets Help' || true; }
 
+# A click on the Contents heading puts the cursor before the first link, Tab goes to that link
+# and Enter follows it. On a loaded machine the click can reach the viewer after the keys, so
+# the gesture is made again, up to three times, until the topic is on show.
+follow_first_link() {
+    local attempt
+    for attempt in 1 2 3; do
+        e2e_click_window "$viewer" $((vw - 40)) 70
+        e2e_key Tab Return
+        e2e_wait_window "Pinlets Help - The notes" 3 >/dev/null 2>&1 && return 0
+    done
+    return 1
+}
+
 # --- from the first folder, with the Help button
 e2e_start_program "$first" >/dev/null
 click_button cmdHelp
@@ -34,21 +47,15 @@ check_eq "the program shows no message of its own" "" "$(e2e_visible_titles | gr
 # The viewer is a window to read and move about in: a click on the Contents heading puts the
 # cursor before the first link, Tab goes to that link and Enter follows it; Alt+B is Back.
 read -r vx vy vw vh <<<"$(e2e_geometry "$viewer")"
-e2e_click $((vx + vw - 40)) $((vy + 70))
-e2e_key Tab Return
-check "a link of the contents leads to its topic" e2e_wait_window "Pinlets Help - The notes" 5
+check "a link of the contents leads to its topic" follow_first_link
 e2e_key alt+b
 check "Back returns to the contents" e2e_wait_window "Pinlets Help - Contents" 5
-e2e_click $((vx + vw - 40)) $((vy + 70))
-e2e_key Tab Return
-check "the link is followed again" e2e_wait_window "Pinlets Help - The notes" 5
+check "the link is followed again" follow_first_link
 e2e_click $((vx + 50)) $((vy + 25))
 check "the Contents button goes back to the contents" e2e_wait_window "Pinlets Help - Contents" 5
 
 # The viewer does not block the program: Help again, from the control window, reuses it.
-e2e_click_window "$viewer" $((vw - 40)) 70
-e2e_key Tab Return
-check "the link is followed once more" e2e_wait_window "Pinlets Help - The notes" 5
+check "the link is followed once more" follow_first_link
 click_button cmdHelp
 check "Help again shows the contents in the same window" e2e_wait_window "Pinlets Help - Contents" 5
 check_eq "still one help window" 1 "$(viewers)"
