@@ -325,9 +325,12 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
         return systemFailure(error);
     };
     if (exists) {
-        // Keeping the owner is possible for root only; anyone else keeps theirs.
+        // Only root may keep another user's ownership; anyone else may still keep the group
+        // when they belong to it, as a member writing a shared note does.
         if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-            [[maybe_unused]] const int kept = ::fchown(out.get(), info.st_uid, info.st_gid);
+            if (::fchown(out.get(), info.st_uid, info.st_gid) != 0) {
+                [[maybe_unused]] const int groupKept = ::fchown(out.get(), static_cast<uid_t>(-1), info.st_gid);
+            }
         }
         if (::fchmod(out.get(), info.st_mode & 07777) != 0)
             return discard(errno);
