@@ -48,6 +48,12 @@ void makeSocket(const char *name)
     ::close(fd);
 }
 
+// A device a row links to may be missing from a container; such a row is skipped.
+bool canArrange(const QString &kind)
+{
+    return !kind.startsWith("link to /dev/") || isCharacterDevice(kind.mid(8).toLatin1().constData());
+}
+
 // Puts what a row names in the place of the file "name", in the working folder.
 void arrange(const QString &kind, const char *name)
 {
@@ -58,10 +64,7 @@ void arrange(const QString &kind, const char *name)
     } else if (kind == "socket") {
         makeSocket(name);
     } else if (kind.startsWith("link to /dev/")) {
-        const QByteArray device = kind.mid(8).toLatin1();
-        if (!isCharacterDevice(device.constData()))
-            QSKIP("this system has no such device");
-        QCOMPARE(::symlink(device.constData(), name), 0);
+        QCOMPARE(::symlink(kind.mid(8).toLatin1().constData(), name), 0);
     } else if (kind == "link to a FIFO") {
         QCOMPARE(::mkfifo("pipe", 0644), 0);
         QCOMPARE(::symlink("pipe", name), 0);
@@ -170,6 +173,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(WriteFailure, failure);
+        if (!canArrange(kind))
+            QSKIP("this system has no such device");
         WorkingFolder folder;
         arrange(kind, "Note3.TXT");
         const QString before = facts("Note3.TXT");
@@ -320,6 +325,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(ReadStatus, status);
         QFETCH(qint64, size);
+        if (!canArrange(kind))
+            QSKIP("this system has no such device");
         WorkingFolder folder;
         if (kind == "empty file")
             putFile("Note3.TXT", QByteArray());
