@@ -34,7 +34,8 @@ void printPage(const QString &jobName, const PaintPage &paint);
 // returns, or on the print thread, as the desktop's printer does.
 enum class Runs { OnWindowThread, OnPrintThread };
 
-// Replaces the desktop's printer; nullptr puts it back.
+// Replaces the desktop's printer; nullptr puts it back. A stand-in on the print thread must
+// outlive the pages handed to it.
 void setPrinter(Printer *printer, Runs runs = Runs::OnWindowThread);
 
 } // namespace PagePrinter
