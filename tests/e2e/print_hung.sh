@@ -29,6 +29,7 @@ check "the print layout never shows" no_print_layout
 # New opens its note at once, not after the print service has timed out.
 click_button cmdNew
 check "New opens note 1 at once while Print hangs" e2e_wait_window "Pinlet Note 1" 3
+check_eq "Print says nothing" "" "$(e2e_visible_titles | grep -x 'Kestrow Software' || true)"
 e2e_type "typed while printing"
 # A second Print is queued behind the first one; the windows stay usable.
 click_button cmdPrint
@@ -37,7 +38,8 @@ e2e_type " and more"
 click_into_note 3
 e2e_type " changed"
 kill -TERM "$E2E_PID"
-check "SIGTERM ends the program at once while Print hangs" e2e_wait_gone "$E2E_PID" 10
+# The program's own exit status: 0, with the print thread still waiting inside the print system.
+check "SIGTERM ends the program at once and cleanly while Print hangs" e2e_wait_gone "$E2E_PID" 10
 check_file_bytes "SIGTERM saved the note typed during Print" "$notes/Note1.TXT" 'typed while printing and more\r\n'
 check_file_bytes "SIGTERM saved the changed note" "$notes/Note3.TXT" 'note three changed\r\n'
 check_file_bytes "SIGTERM kept the colour code" "$notes/Note12.TXT" 'b\r\n'
