@@ -69,6 +69,8 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setGeometry(Twips::toScreenRect(1200, 3120, 1095, 375));
+    // OK keeps the runtime's own button colours rather than the chooser's blue.
+    WidgetColours::usePlatformColours(ok);
     setTabOrder(m_options.back(), ok);
     connect(ok, &QPushButton::clicked, this, [this] { emit confirmed(selectedCode()); });
 

@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
+#include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
 #include "platform/textfile.h"
 #include "platform/twips.h"
@@ -100,12 +101,12 @@ void MainWindow::createButtons()
 
     QPushButton *previous = nullptr;
     for (const MainDesign::Button &design : MainDesign::buttons) {
-        auto *button = new QPushButton(QString::fromLatin1(design.caption), inner);
+        const QString caption = QString::fromLatin1(design.caption);
+        QPushButton *button = design.blue ? new SolidFaceButton(caption, MainDesign::blueButton, inner)
+                                          : new QPushButton(caption, inner);
         button->setObjectName(QLatin1String(design.name));
         button->setGeometry(Twips::toScreenRect(design.left, design.top, MainDesign::buttonWidth,
                                                 MainDesign::buttonHeight));
-        if (design.blue)
-            WidgetColours::set(button, QPalette::Button, MainDesign::blueButton);
         if (previous)
             setTabOrder(previous, button);
         previous = button;

@@ -52,7 +52,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmAbt"));
     setWindowTitle(QStringLiteral("About This Software"));
     setWindowIcon(Pictures::programIcon());
-    setColours(this, palette().color(QPalette::WindowText));
+    setColours(this, WidgetColours::designText);
     // The geometry of a top-level widget is its inner area, so the frame goes around it.
     const QRect place = Twips::toScreenRect(4245, 3735, 3555, 2910);
     setGeometry(place);

@@ -3,6 +3,7 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
 #include "platform/pictures.h"
+#include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
@@ -36,16 +37,16 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_text->setObjectName(QStringLiteral("txtNote%1").arg(slot));
     m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
                                             NoteDesign::textWidth, NoteDesign::textHeight));
-    WidgetColours::set(m_text, QPalette::Base, NoteDesign::padColour);
+    WidgetColours::setTextBackground(m_text, NoteDesign::padColour);
     // A note with a text is shown at once: restoring ten long notes then lays each out once.
     m_text->setFillsAtFirstShow(true);
 
-    m_delete = new QPushButton(tr("Delete"), this);
+    // Window 1's button wears the pad colour; the others keep the platform's button.
+    m_delete = design.padButton ? new SolidFaceButton(tr("Delete"), NoteDesign::padColour, this)
+                                : new QPushButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("cmdDel"));
     m_delete->setGeometry(Twips::toScreenRect(design.deleteLeft, NoteDesign::deleteTop,
                                               NoteDesign::deleteWidth, NoteDesign::deleteHeight));
-    if (design.padButton)
-        WidgetColours::set(m_delete, QPalette::Button, NoteDesign::padColour);
 
     setTabOrder(m_text, m_delete);
     setFocusProxy(m_text);
@@ -71,7 +72,7 @@ QColor NoteWindow::backColour() const
 
 void NoteWindow::setBackColour(const QColor &colour)
 {
-    WidgetColours::set(this, QPalette::Window, colour);
+    WidgetColours::setBackground(this, colour);
 }
 
 QColor NoteWindow::textBackColour() const
@@ -81,7 +82,7 @@ QColor NoteWindow::textBackColour() const
 
 void NoteWindow::setTextBackColour(const QColor &colour)
 {
-    WidgetColours::set(m_text, QPalette::Base, colour);
+    WidgetColours::setTextBackground(m_text, colour);
 }
 
 void NoteWindow::paintEvent(QPaintEvent *event)
@@ -91,6 +92,7 @@ void NoteWindow::paintEvent(QPaintEvent *event)
     const NoteWindowDesign &design = NoteDesign::forSlot(m_slot);
     const QRect frame = Twips::toScreenRect(0, 0, NoteDesign::frameWidth, NoteDesign::frameHeight);
     QPainter painter(this);
+    // The other windows' line is the design's window text, which stays dark under any scheme.
     painter.setPen(QPen(design.greyFrame ? NoteDesign::greyFrameColour
                                          : palette().color(QPalette::WindowText),
                         0));

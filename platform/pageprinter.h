@@ -6,13 +6,15 @@
 
 class QPainter;
 
-// Prints one page on the desktop's default printer. Nothing here touches the print system
-// until a page is printed, so a slow or missing print service never delays start-up. Tests
-// install a stand-in, so no test ever reaches a printer.
+// Prints one page on the desktop's default printer, off the window thread: a print system that
+// is slow or does not answer at all holds up only the pages, never the windows, the menus or
+// the saving of notes. Nothing here touches the print system until a page is printed, so it
+// never delays start-up either. Tests install a stand-in, so no test ever reaches a printer.
 namespace PagePrinter {
 
 // Draws the page in device units from the top left corner of the printable area; dpiX and
-// dpiY say how many units make an inch.
+// dpiY say how many units make an inch. It runs on the print thread, so it must hold
+// everything it draws: the window thread may have changed the notes by then.
 using PaintPage = std::function<void(QPainter &painter, double dpiX, double dpiY)>;
 
 class Printer
@@ -22,11 +24,18 @@ public:
     virtual bool printPage(const QString &jobName, const PaintPage &paint) = 0;
 };
 
-// Sends the page as one job named jobName. False when there is no default printer or the job
-// could not be made; the caller decides whether that is worth saying.
-bool printPage(const QString &jobName, const PaintPage &paint);
+// Hands the page over as one job named jobName and returns at once. Pages go out one at a time
+// in the order they were handed over. Whether a page printed is not reported: with no default
+// printer, or a job that could not be made, the page is dropped. The program never waits for
+// the print thread, not even when it ends.
+void printPage(const QString &jobName, const PaintPage &paint);
 
-// Replaces the real printer; nullptr puts it back.
-void setPrinter(Printer *printer);
+// Where a stand-in prints: on the window thread, so that its page is done when printPage
+// returns, or on the print thread, as the desktop's printer does.
+enum class Runs { OnWindowThread, OnPrintThread };
+
+// Replaces the desktop's printer; nullptr puts it back. A stand-in on the print thread must
+// outlive the pages handed to it.
+void setPrinter(Printer *printer, Runs runs = Runs::OnWindowThread);
 
 } // namespace PagePrinter

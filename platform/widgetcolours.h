@@ -5,12 +5,26 @@
 
 class QWidget;
 
-// Colours of a widget, set one at a time; the rest stays as the platform gives it.
+// Colours of a widget, set one at a time; the rest stays as the platform gives it. Wherever the
+// program sets a background it sets the text on it too: a dark desktop scheme must not put its
+// light text on the program's pale pads.
 namespace WidgetColours {
+
+// The dark text, caption and frame colour of every surface the program colours.
+inline constexpr QColor designText{0, 0, 0};
 
 void set(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 
-// The widget paints its own background in the colour.
+// The widget paints its own background in the colour, with the design's text on it.
 void setBackground(QWidget *widget, const QColor &colour);
+
+// The background of a text area (its base), with the design's text on it.
+void setTextBackground(QWidget *widget, const QColor &colour);
+
+// A button's face, with the design's caption on it.
+void setButtonFace(QWidget *widget, const QColor &colour);
+
+// The widget takes the platform's own colours for its kind of widget, whatever its window sets.
+void usePlatformColours(QWidget *widget);
 
 } // namespace WidgetColours

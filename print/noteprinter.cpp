@@ -15,9 +15,11 @@ void NotePrinter::printNotes()
     PrintLayout *page = m_layout.get();
     for (int number = 1; number <= PrintGeometry::boxCount; ++number)
         page->setBoxText(number, m_slots.text(number));
-    // A page that could not be printed is not reported: the boxes keep their new texts and
-    // the program goes on.
-    PagePrinter::printPage(QStringLiteral("Pinlets"), [page](QPainter &painter, double dpiX, double dpiY) {
-        PrintPage::paint(painter, *page, dpiX, dpiY);
+    // The page is drawn later, on the print thread, from the notes as they are now. A page that
+    // could not be printed is not reported: the boxes keep their new texts and the program goes
+    // on.
+    const PrintPage::Content content = PrintPage::capture(*page);
+    PagePrinter::printPage(QStringLiteral("Pinlets"), [content](QPainter &painter, double dpiX, double dpiY) {
+        PrintPage::paint(painter, content, dpiX, dpiY);
     });
 }

@@ -13,11 +13,17 @@ namespace PrintPage {
 
 namespace {
 // Point sizes keep their length on paper; a font given in screen pixels is turned into points
-// first, or it would shrink to the printer's much smaller pixels.
-QFont onPaper(QFont font, QPaintDevice *device)
+// first, or it would shrink to the printer's much smaller pixels. The screen is asked here, on
+// the window thread.
+QFont inPoints(QFont font)
 {
     if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / Twips::screenDpiY());
+    return font;
+}
+
+QFont onPaper(const QFont &font, QPaintDevice *device)
+{
     return QFont(font, device);
 }
 
@@ -60,14 +66,30 @@ QStringList paragraphs(const QString &text)
     return lines.split(QLatin1Char('\n'));
 }
 
+Content capture(const PrintLayout &layout)
+{
+    Content content;
+    for (int number = 1; number <= PrintGeometry::boxCount; ++number)
+        content.boxTexts[static_cast<std::size_t>(number - 1)] = layout.boxText(number);
+    content.boxFont = inPoints(layout.boxFont());
+    content.titleText = layout.titleText();
+    content.titleFont = inPoints(layout.titleFont());
+    return content;
+}
+
 void paint(QPainter &painter, const PrintLayout &layout, double dpiX, double dpiY)
+{
+    paint(painter, capture(layout), dpiX, dpiY);
+}
+
+void paint(QPainter &painter, const Content &content, double dpiX, double dpiY)
 {
     painter.save();
     QPen border(Qt::black);
     const qreal borderWidth = PrintGeometry::borderWidth * dpiX / Twips::perInch;
     border.setWidthF(borderWidth);
     border.setJoinStyle(Qt::MiterJoin);
-    const QFont boxFont = onPaper(layout.boxFont(), painter.device());
+    const QFont boxFont = onPaper(content.boxFont, painter.device());
 
     for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
         // The pen is centred on the path: half a line in from the edge keeps it inside the box.
@@ -78,15 +100,15 @@ void paint(QPainter &painter, const PrintLayout &layout, double dpiX, double dpi
         painter.drawRect(outer.adjusted(half, half, -half, -half));
         painter.setPen(Qt::black);
         drawBoxText(painter, PrintGeometry::toDevice(PrintGeometry::textArea(number), dpiX, dpiY),
-                    layout.boxText(number), boxFont);
+                    content.boxTexts[static_cast<std::size_t>(number - 1)], boxFont);
     }
 
     // Centred on its label; a stand-in face wider than the label runs over both sides evenly
     // rather than losing its ends.
     painter.setPen(Qt::black);
-    painter.setFont(onPaper(layout.titleFont(), painter.device()));
+    painter.setFont(onPaper(content.titleFont, painter.device()));
     painter.drawText(PrintGeometry::toDevice(PrintGeometry::title(), dpiX, dpiY),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, layout.titleText());
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, content.titleText);
     painter.restore();
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+
+// A push button whose face is one solid colour whatever the widget style, as a button with a
+// back colour of its own looks on the desktop the program was drawn for. The style still draws
+// the border, the focus and the caption, the caption in the design's dark text.
+class SolidFaceButton final : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    SolidFaceButton(const QString &text, const QColor &face, QWidget *parent = nullptr);
+
+    QColor faceColour() const { return m_face; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_face;
+};

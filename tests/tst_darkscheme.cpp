@@ -1,0 +1,245 @@
+// Runs on a real X server under a dark desktop scheme: the GTK platform theme with the dark
+// Adwaita theme, as a user of a dark GNOME desktop has it. The program's own surfaces keep the
+// design's dark text and lines; the controls it does not colour follow the dark scheme.
+#include "control/mainwindow.h"
+#include "notes/noteslots.h"
+#include "notes/notetextedit.h"
+#include "notes/notewindow.h"
+#include "platform/twips.h"
+#include "support/notefiles.h"
+#include "support/pixels.h"
+#include "support/scriptedprompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// What the screen shows of a window, as a screenshot would.
+QImage onScreen(const QWidget *window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, window->x(), window->y(), window->width(),
+                                                         window->height()).toImage();
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return Twips::toScreenRect(left, top, width, height);
+}
+
+QWidget *topLevel(const QString &name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+bool isLightness(QRgb pixel, int below) { return QColor(pixel).lightness() < below; }
+
+} // namespace
+
+class TestDarkScheme final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void desktopSchemeIsDark()
+    {
+        // Without a dark desktop palette the other checks would prove nothing.
+        const QPalette desktop = QApplication::palette();
+        QVERIFY2(desktop.color(QPalette::Window).lightness() < 100,
+                 qPrintable(desktop.color(QPalette::Window).name()));
+        QVERIFY2(desktop.color(QPalette::Text).lightness() > 200, qPrintable(desktop.color(QPalette::Text).name()));
+        QVERIFY2(desktop.color(QPalette::WindowText).lightness() > 200,
+                 qPrintable(desktop.color(QPalette::WindowText).name()));
+    }
+
+    // A note with a text from its file and a line typed into it, in the design colour or a
+    // theme's: the text is dark on the pad and the frame line is visible.
+    void noteTextAndFrameStayDark_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QByteArray>("colourFile");
+        QTest::addColumn<QColor>("pad");
+        QTest::addColumn<QColor>("frame");
+        QTest::newRow("note 2, design colour") << 2 << QByteArray() << QColor(255, 255, 192) << QColor(0, 0, 0);
+        QTest::newRow("note 5, Green theme") << 5 << QByteArray("c\r\n") << QColor(204, 255, 204) << QColor(0, 0, 0);
+        QTest::newRow("note 8, Blue theme") << 8 << QByteArray("b\r\n") << QColor(153, 255, 255) << QColor(0, 0, 0);
+        QTest::newRow("note 10, Orange theme, grey frame")
+            << 10 << QByteArray("e\r\n") << QColor(246, 211, 0) << QColor(128, 128, 128);
+    }
+    void noteTextAndFrameStayDark()
+    {
+        QFETCH(int, slot);
+        QFETCH(QByteArray, colourFile);
+        QFETCH(QColor, pad);
+        QFETCH(QColor, frame);
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile(QStringLiteral("Note%1.TXT").arg(slot), "HHHH MMMM WWWW\r\n");
+        if (!colourFile.isEmpty())
+            putFile(QStringLiteral("Note12.TXT"), colourFile);
+        MainWindow window;
+        window.show();
+        NoteWindow *note = window.noteSlots().existingWindow(slot);
+        QVERIFY(note && note->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QTest::keyClick(note->textEdit(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(note->textEdit(), Qt::Key_Return);
+        QTest::keyClicks(note->textEdit(), "typed XXXX");
+
+        const QRect text = twipsRect(120, 240, 2775, 1575);
+        // Blank pad below the two lines, clear of the frame.
+        const QPoint blank(text.center().x(), text.bottom() - 10);
+        QTRY_COMPARE(QColor(onScreen(note).pixel(blank)), pad);
+        // The line from the file, then the typed one below it.
+        const QRect fileLine(text.left(), text.top(), text.width(), 18);
+        const QRect typedLine = fileLine.translated(0, fileLine.height());
+        QTRY_VERIFY2(countPixels(onScreen(note), typedLine, isDark) > 30, "no dark typed text in the note");
+        const QImage shot = onScreen(note);
+        QVERIFY2(countPixels(shot, fileLine, isDark) > 30, "no dark text in the note");
+        const QRect lines = fileLine.united(typedLine);
+        QCOMPARE(countPixels(shot, lines, isWhitish), 0);
+
+        // The frame line, one pixel on every edge of a 3015 x 1935 twips frame.
+        const QRect line = twipsRect(0, 0, 3015, 1935);
+        const int midY = line.center().y();
+        // Left of the push-pin, where nothing covers the top edge.
+        const int clearX = twipsRect(300, 0, 1, 1).x();
+        for (const QPoint &at : {QPoint(0, midY), QPoint(line.right(), midY), QPoint(clearX, 0), QPoint(clearX, line.bottom())})
+            QVERIFY2(QColor(shot.pixel(at)) == frame, qPrintable(describe(shot.pixel(at))));
+    }
+
+    // Note 1's Delete caption is dark on its pad face; the other notes' buttons are the
+    // platform's, dark under this scheme.
+    void deleteCaptions()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile(QStringLiteral("Note1.TXT"), "one\r\n");
+        putFile(QStringLiteral("Note2.TXT"), "two\r\n");
+        MainWindow window;
+        window.show();
+        NoteWindow *one = window.noteSlots().existingWindow(1);
+        NoteWindow *two = window.noteSlots().existingWindow(2);
+        QVERIFY(QTest::qWaitForWindowExposed(two));
+        const QImage padButton = one->deleteButton()->grab().toImage();
+        const QRect face = padButton.rect().adjusted(3, 2, -3, -2);
+        QVERIFY2(countPixels(padButton, face, isDark) > 15, "the Delete caption is not dark");
+        QCOMPARE(countPixels(padButton, face, isWhitish), 0);
+        // Below the caption, clear of the border.
+        QCOMPARE(QColor(padButton.pixel(3, padButton.height() - 3)), QColor(255, 255, 192));
+
+        const QImage platformButton = two->deleteButton()->grab().toImage();
+        QVERIFY2(countPixels(platformButton, face, [](QRgb p) { return isLightness(p, 90); }) > face.width() * face.height() / 2,
+                 "note 2's Delete button does not follow the dark scheme");
+    }
+
+    void controlWindow()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *inner = window.centralWidget();
+        const QImage shot = inner->grab().toImage();
+        // Between the two button columns, under the pin: bare pad.
+        QCOMPARE(QColor(shot.pixel(twipsRect(1700, 1200, 1, 1).topLeft())), QColor(255, 255, 192));
+
+        const QImage newPinlet = window.button("cmdNew")->grab().toImage();
+        const QRect face = newPinlet.rect().adjusted(4, 4, -4, -4);
+        QCOMPARE(QColor(newPinlet.pixel(5, newPinlet.height() / 2)), QColor(0, 0, 255));
+        QVERIFY2(countPixels(newPinlet, face, isDark) > 15, "the New Pinlet caption is not dark");
+        QCOMPARE(countPixels(newPinlet, face, isWhitish), 0);
+
+        // Save All has no colour of its own: the scheme's dark face with light caption.
+        const QImage saveAll = window.button("cmdSavall")->grab().toImage();
+        QVERIFY(isLightness(saveAll.pixel(5, saveAll.height() / 2), 90));
+        QVERIFY2(countPixels(saveAll, face, [](QRgb p) { return QColor(p).lightness() > 180; }) > 15,
+                 "Save All does not follow the dark scheme");
+    }
+
+    void aboutLabelsKeepTheirColours()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.show();
+        window.menuAction("mnuAbt")->trigger();
+        QWidget *about = topLevel(QStringLiteral("frmAbt"));
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const auto grabLabel = [about](const char *name) {
+            return about->findChild<QLabel *>(QLatin1String(name))->grab().toImage();
+        };
+        const QImage name = grabLabel("Label1");
+        QCOMPARE(QColor(name.pixel(name.width() - 3, name.height() - 3)), QColor(255, 255, 192));
+        QVERIFY2(countPixels(name, name.rect(), [](QRgb p) { return QColor(p) == QColor(0, 0, 255); }) > 10,
+                 "Label1 is not blue");
+        const QImage contact = grabLabel("Label3");
+        QVERIFY2(countPixels(contact, contact.rect(), [](QRgb p) { return QColor(p) == QColor(128, 0, 0); }) > 10,
+                 "Label3 is not dark red");
+        QCOMPARE(countPixels(contact, contact.rect(), isWhitish), 0);
+        // The window behind the labels: the pad, not the scheme's dark grey.
+        QCOMPARE(QColor(onScreen(about).pixel(3, about->height() - 3)), QColor(255, 255, 192));
+    }
+
+    // The swatch names in the colour chooser are dark on their pale swatches.
+    void chooserSwatchNames()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        MainWindow window;
+        window.show();
+        QTest::mouseClick(window.button("cmdColor"), Qt::LeftButton);
+        QWidget *chooser = topLevel(QStringLiteral("frmColor"));
+        QVERIFY(chooser);
+        for (const char *name : {"Label5", "Label2", "Label3", "Label4", "Label1"}) {
+            const QImage swatch = chooser->findChild<QLabel *>(QLatin1String(name))->grab().toImage();
+            QVERIFY2(countPixels(swatch, swatch.rect(), isDark) > 20, name);
+        }
+    }
+
+    // The desktop switching to another scheme while the program runs changes none of it.
+    void schemeChangedWhileRunning()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile(QStringLiteral("Note4.TXT"), "HHHH MMMM\r\n");
+        MainWindow window;
+        window.show();
+        NoteWindow *note = window.noteSlots().existingWindow(4);
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        const QPalette before = QApplication::palette();
+        QPalette other = before;
+        other.setColor(QPalette::Window, QColor(20, 20, 60));
+        other.setColor(QPalette::WindowText, QColor(250, 250, 250));
+        other.setColor(QPalette::Base, QColor(10, 10, 10));
+        other.setColor(QPalette::Text, QColor(255, 255, 255));
+        QApplication::setPalette(other);
+        const QRect lines(twipsRect(120, 240, 2775, 300));
+        QTRY_VERIFY(countPixels(onScreen(note), lines, isDark) > 30);
+        QCOMPARE(countPixels(onScreen(note), lines, isWhitish), 0);
+        QCOMPARE(QColor(onScreen(note).pixel(twipsRect(1500, 1600, 1, 1).topLeft())), QColor(255, 255, 192));
+        QApplication::setPalette(before);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The dark scheme comes from the desktop, read by the platform theme at start-up.
+    qputenv("QT_QPA_PLATFORMTHEME", "gtk3");
+    qputenv("GTK_THEME", "Adwaita:dark");
+    QApplication app(argc, argv);
+    TestDarkScheme test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_darkscheme.moc"
