@@ -6,6 +6,8 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 const QString crLf = QStringLiteral("\r\n");
@@ -70,37 +72,51 @@ void insertHoldingApart(QTextCursor &cursor, const QString &text)
         cursor.insertText(text.sliced(start), plain);
 }
 
-// A piece of the document as the note's text: each marked stand-in as the character it
-// holds. A character typed next to a stand-in may take its format; it is not a stand-in
-// unless it is U+FFFD, and a U+FFFD that is typed is always inserted marked.
-QString unheld(const QTextFragment &fragment)
-{
-    QString text = fragment.text();
-    const QVariant held = fragment.charFormat().property(heldCharacter);
-    if (held.isValid())
-        text.replace(standIn, QChar(char16_t(held.toInt())));
-    return text;
-}
-
 // The text between two document positions: blocks joined with CR LF, a soft line break
-// (Shift+Enter) as CR LF too, stand-ins as their characters. The document's own conversion
-// to plain text would turn the held characters into line breaks or blanks.
+// (Shift+Enter) as CR LF too, stand-ins as the characters they hold. The document's own
+// conversion to plain text would turn held characters into line breaks and no-break spaces
+// into blanks. The raw text has one character for each document position.
 QString textBetween(const QTextDocument *document, int from, int to)
 {
-    QString text;
-    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from)
-            text += crLf;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int start = std::max(from, fragment.position());
-            const int end = std::min(to, fragment.position() + fragment.length());
-            if (start < end)
-                text += unheld(fragment).sliced(start - fragment.position(), end - start);
+    const QString raw = document->toRawText();
+    to = std::min<int>(to, raw.size());
+    // The stand-ins, in document order: each U+FFFD whose format holds a character. A letter
+    // typed next to one may take its format too, but only a U+FFFD is read as a stand-in, and
+    // a U+FFFD that comes in is always inserted marked with itself.
+    std::vector<std::pair<int, QChar>> held;
+    QTextBlock block;
+    QTextBlock::iterator fragments;
+    for (qsizetype at = raw.indexOf(standIn, from); at >= 0 && at < to; at = raw.indexOf(standIn, at + 1)) {
+        if (!block.contains(int(at))) {
+            block = document->findBlock(int(at));
+            fragments = block.begin();
+        }
+        while (!fragments.atEnd()
+               && fragments.fragment().position() + fragments.fragment().length() <= at)
+            ++fragments;
+        if (fragments.atEnd())
+            continue;
+        const QVariant character = fragments.fragment().charFormat().property(heldCharacter);
+        if (character.isValid())
+            held.emplace_back(int(at), QChar(char16_t(character.toInt())));
+    }
+    // One pass, as in withLineFeeds(); a line break may take two characters.
+    QString text(2 * qsizetype(to - from), Qt::Uninitialized);
+    QChar *out = text.data();
+    auto next = held.cbegin();
+    for (int at = from; at < to; ++at) {
+        const QChar c = raw.at(at);
+        if (next != held.cend() && next->first == at) {
+            *out++ = next->second;
+            ++next;
+        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
         }
     }
-    text.replace(QChar::LineSeparator, crLf);
+    text.truncate(out - text.constData());
     return text;
 }
 } // namespace

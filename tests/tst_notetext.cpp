@@ -242,18 +242,24 @@ private slots:
         QCOMPARE(drawn, secondLineDrawn);
     }
 
-    // Copying out of a note copies the characters themselves, not what stands for them.
+    // Copying out of a note copies the characters themselves, not what stands for them. The
+    // selection runs from a number of Right presses after the start to the end.
     void copiedTextHoldsTheCharacters_data()
     {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("from");
         QTest::addColumn<QString>("copied");
-        QTest::newRow("U+FDD0 and U+2029") << marked("a\xef\xb7\x90" "b\xe2\x80\xa9\r\n") << u16(u"a\ufdd0b\u2029");
-        QTest::newRow("two lines") << QByteArray("a\r\nb\r\n") << QString("a\nb");
-        QTest::newRow("no-break space") << QByteArray("a\xa0" "b\r\n") << u16(u"a\u00a0b");
+        QTest::newRow("U+FDD0 and U+2029") << marked("a\xef\xb7\x90" "b\xe2\x80\xa9\r\n") << 0 << u16(u"a\ufdd0b\u2029");
+        QTest::newRow("from a U+FDD0 over a line break")
+            << marked("a\xef\xb7\x90" "b\r\nc\r\n") << 1 << u16(u"\ufdd0b\nc");
+        QTest::newRow("from after a U+FDD0") << marked("a\xef\xb7\x90" "b\r\n") << 2 << QString("b");
+        QTest::newRow("two lines") << QByteArray("a\r\nb\r\n") << 0 << QString("a\nb");
+        QTest::newRow("no-break space") << QByteArray("a\xa0" "b\r\n") << 0 << u16(u"a\u00a0b");
     }
     void copiedTextHoldsTheCharacters()
     {
         QFETCH(QByteArray, file);
+        QFETCH(int, from);
         QFETCH(QString, copied);
         WorkingFolder folder;
         putFile("Note1.TXT", file);
@@ -261,7 +267,10 @@ private slots:
         NoteTextEdit *edit = showNoteOne(notes);
         QVERIFY(edit);
         QGuiApplication::clipboard()->clear();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < from; ++i)
+            QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
         // Pasted back over the selection, the note is what it was.
