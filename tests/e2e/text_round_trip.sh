@@ -22,8 +22,9 @@ e2e_type "!"
 click_button cmdNew
 e2e_wait_window "Pinlet Note 2" >/dev/null
 click_into_note 2
-# xdotool gives a character that no key carries a key of its own for the time it types it.
-e2e_type $'a\uFDD0b\u2029c'
+# "a", U+FDD0, "b", U+2029, "c" in UTF-8; xdotool maps a spare key to each character that no
+# key of the keyboard carries, for the time it types it.
+e2e_type "$(printf 'a\xef\xb7\x90b\xe2\x80\xa9c')"
 exit_with alt+y
 check "Exit ended the program" program_ended
 check_file_bytes "the edit kept every other byte of note 1" "$notes/Note1.TXT" '\xef\xbb\xbfcaf\xe9 \xff\xfe end!\r\n'
