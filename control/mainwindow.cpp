@@ -94,6 +94,8 @@ void MainWindow::createButtons()
 
     m_colorCode = new QLineEdit(QStringLiteral(" "), inner);
     m_colorCode->setObjectName(QStringLiteral("txtVc"));
+    // The colour file's first line is carried whole, however long: no cut at 32,767 characters.
+    m_colorCode->setMaxLength(std::numeric_limits<int>::max());
     m_colorCode->setGeometry(Twips::toScreenRect(MainDesign::codeLeft, MainDesign::codeTop,
                                                  MainDesign::codeWidth, MainDesign::codeHeight));
     m_colorCode->setFocusPolicy(Qt::NoFocus);

@@ -3,12 +3,13 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <optional>
 
 namespace AnsiCodePage {
 
 namespace {
 
-constexpr char utf8Mark[] = "\xEF\xBB\xBF";
+constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
 
 // Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1. Undefined bytes map
 // to the C1 control of the same value so that reading and writing back keeps every byte.
@@ -31,6 +32,39 @@ int byteFor(char16_t c)
     return -1;
 }
 
+// The text of bytes that are UTF-8 throughout, or nothing when any byte is not: an invalid
+// or cut-off sequence, an encoded surrogate, a code point past U+10FFFF. A mark at the start
+// of these bytes is a character of the text, not a second mark to skip.
+std::optional<QString> fromValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there.
+QString withPairedSurrogates(const QString &text)
+{
+    QString paired = text;
+    const qsizetype size = paired.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = paired.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && paired.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            paired[i] = QChar::ReplacementCharacter;
+    }
+    return paired;
+}
+
+QByteArray markedUtf8(const QString &text)
+{
+    return utf8Mark.toByteArray() + withPairedSurrogates(text).toUtf8();
+}
+
 } // namespace
 
 bool canEncode(const QString &text)
@@ -49,17 +83,20 @@ QByteArray encode(const QString &text)
     for (QChar c : text) {
         const int b = byteFor(c.unicode());
         if (b < 0)
-            return QByteArray(utf8Mark) + text.toUtf8();
+            return markedUtf8(text);
         bytes.append(static_cast<char>(b));
     }
+    // Bytes that would read back as a mark and UTF-8 would come back as other characters.
+    if (bytes.startsWith(utf8Mark) && fromValidUtf8(QByteArrayView(bytes).sliced(utf8Mark.size())))
+        return markedUtf8(text);
     return bytes;
 }
 
 QString decode(const QByteArray &bytes)
 {
     if (bytes.startsWith(utf8Mark)) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        return utf8(QByteArrayView(bytes).sliced(3));
+        if (std::optional<QString> text = fromValidUtf8(QByteArrayView(bytes).sliced(utf8Mark.size())))
+            return *text;
     }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();

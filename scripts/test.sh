@@ -6,9 +6,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
 
-# Only the tests need these: a dark desktop scheme (the GTK platform theme reading the dark
-# Adwaita theme) and more widget styles to draw the buttons under.
-test_packages=(qt6-gtk-platformtheme adwaita-qt6)
+# Only the tests need these.
+test_packages=(
+  # a dark desktop scheme (the GTK platform theme reading the dark Adwaita theme) and more
+  # widget styles to draw the buttons under
+  qt6-gtk-platformtheme adwaita-qt6
+  # clang and its libFuzzer runtime build the codec's fuzz targets
+  clang libclang-rt-14-dev
+)
 missing=()
 for p in "${test_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -49,6 +49,38 @@ private slots:
         QTest::newRow("beyond Windows-1252 goes UTF-8 with a mark")
             << QString::fromUtf8("\u65e5\u672c \u20ac") << QByteArray("\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac\r\n");
         QTest::newRow("emoji") << QString::fromUtf8("\U0001F4CC") << QByteArray("\xef\xbb\xbf\xf0\x9f\x93\x8c\r\n");
+        // A text that begins with the three letters a mark reads as in Windows-1252 is written as
+        // those bytes only when what follows could not be taken for UTF-8.
+        QTest::newRow("mark's letters alone go UTF-8")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf") << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf\r\n");
+        QTest::newRow("mark's letters before ASCII go UTF-8")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf" "abc") << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf" "abc\r\n");
+        QTest::newRow("mark's letters before letters that spell UTF-8 go UTF-8")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf" "caf\u00c3\u00a9")
+            << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf" "caf\xc3\x83\xc2\xa9\r\n");
+        QTest::newRow("mark's letters twice go UTF-8")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00ef\u00bb\u00bf" "x")
+            << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf\xc3\xaf\xc2\xbb\xc2\xbf" "x\r\n");
+        QTest::newRow("mark's letters before bytes that are no UTF-8 stay Windows-1252")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf" "caf\u00e9 \u00ff\u00fe end")
+            << QByteArray("\xef\xbb\xbf" "caf\xe9 \xff\xfe end\r\n");
+        QTest::newRow("mark's letters before a cut-off sequence stay Windows-1252")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00c3") << QByteArray("\xef\xbb\xbf\xc3\r\n");
+        QTest::newRow("mark's letters before an encoded surrogate stay Windows-1252")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00ed\u00a0\u20ac") << QByteArray("\xef\xbb\xbf\xed\xa0\x80\r\n");
+        QTest::newRow("mark's letters after the start stay Windows-1252")
+            << QString::fromUtf16(u"a\u00ef\u00bb\u00bf") << QByteArray("a\xef\xbb\xbf\r\n");
+        // QString::fromUtf16() would take a leading U+FEFF for a byte-order mark and drop it.
+        QTest::newRow("a text beginning with U+FEFF keeps it")
+            << QStringView(u"\ufeffabc").toString() << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "abc\r\n");
+        QTest::newRow("U+FEFF alone") << QStringView(u"\ufeff").toString() << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\r\n");
+        QTest::newRow("U+FEFF inside") << QString::fromUtf16(u"a\ufeffb") << QByteArray("\xef\xbb\xbf" "a\xef\xbb\xbf" "b\r\n");
+        QTest::newRow("noncharacters U+FDD0, U+FDD1, U+FFFE, U+FFFF")
+            << QString::fromUtf16(u"\ufdd0\ufdd1\ufffe\uffff")
+            << QByteArray("\xef\xbb\xbf\xef\xb7\x90\xef\xb7\x91\xef\xbf\xbe\xef\xbf\xbf\r\n");
+        QTest::newRow("line and paragraph separators") << QString::fromUtf16(u"a\u2028b\u2029c")
+                                                       << QByteArray("\xef\xbb\xbf" "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\r\n");
+        QTest::newRow("replacement character") << QString::fromUtf16(u"\ufffd") << QByteArray("\xef\xbb\xbf\xef\xbf\xbd\r\n");
     }
     void roundTrip()
     {
@@ -73,6 +105,27 @@ private slots:
         QTest::newRow("undefined bytes keep a character")
             << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
         QTest::newRow("NUL byte is kept") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\u0000b", 3);
+        // Behind a mark, bytes that are not UTF-8 throughout read one character a byte, the mark
+        // as its three letters, so nothing turns into U+FFFD.
+        QTest::newRow("mark before bytes that are no UTF-8 reads byte by byte")
+            << QByteArray("\xef\xbb\xbf" "caf\xe9 \xff\xfe end\r\n")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf" "caf\u00e9 \u00ff\u00fe end");
+        QTest::newRow("mark before valid UTF-8 and one stray byte at the end")
+            << QByteArray("\xef\xbb\xbf\xe6\x97\xa5\x80")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00e6\u2014\u00a5\u20ac");
+        QTest::newRow("mark before an encoded surrogate")
+            << QByteArray("\xef\xbb\xbf\xed\xa0\x80") << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00ed\u00a0\u20ac");
+        QTest::newRow("mark before an overlong NUL")
+            << QByteArray("\xef\xbb\xbf\xc0\x80") << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00c0\u20ac");
+        QTest::newRow("mark before a code point past U+10FFFF")
+            << QByteArray("\xef\xbb\xbf\xf4\x90\x80\x80")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf\u00f4\u0090\u20ac\u20ac");
+        QTest::newRow("mark before a cut-off sequence")
+            << QByteArray("\xef\xbb\xbf" "a\xe2\x82") << QString::fromUtf16(u"\u00ef\u00bb\u00bf" "a\u00e2\u201a");
+        QTest::newRow("mark before a second mark keeps the second")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "x\r\n") << QStringView(u"\ufeffx").toString();
+        QTest::newRow("mark before UTF-8 Windows-1252 could hold")
+            << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9\r\n") << QString::fromUtf16(u"caf\u00e9");
     }
     void decode()
     {
@@ -88,6 +141,74 @@ private slots:
         for (int b = 0; b < 256; ++b)
             all.append(static_cast<char>(b));
         QCOMPARE(AnsiCodePage::encode(AnsiCodePage::decode(all)), all);
+    }
+
+    // A file read, edited and written: every byte the edit did not touch stays as it was,
+    // unless the edited text would read back as other characters.
+    void editKeepsUntouchedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("mark before bytes that are no UTF-8, one letter added")
+            << QByteArray("\xef\xbb\xbf" "caf\xe9 \xff\xfe end\r\n") << 14 << 0 << QString("!")
+            << QByteArray("\xef\xbb\xbf" "caf\xe9 \xff\xfe end!\r\n");
+        QTest::newRow("mark before bytes that are no UTF-8, the mark's letters removed")
+            << QByteArray("\xef\xbb\xbf" "caf\xe9 \xff\xfe end\r\n") << 0 << 3 << QString()
+            << QByteArray("caf\xe9 \xff\xfe end\r\n");
+        QTest::newRow("removing the only byte that is no UTF-8 makes it UTF-8")
+            << QByteArray("\xef\xbb\xbf" "ab\xe9\r\n") << 5 << 1 << QString()
+            << QByteArray("\xef\xbb\xbf\xc3\xaf\xc2\xbb\xc2\xbf" "ab\r\n");
+        QTest::newRow("undefined bytes around an edit")
+            << QByteArray("\x81\x8d\x8f\x90\x9d\r\n") << 2 << 1 << QString("x")
+            << QByteArray("\x81\x8dx\x90\x9d\r\n");
+        QTest::newRow("UTF-8 file, a letter added")
+            << QByteArray("\xef\xbb\xbf\xe6\x97\xa5\r\n") << 1 << 0 << QString("!")
+            << QByteArray("\xef\xbb\xbf\xe6\x97\xa5!\r\n");
+        QTest::newRow("UTF-8 file, the last character beyond Windows-1252 removed")
+            << QByteArray("\xef\xbb\xbf" "a\xe6\x97\xa5\r\n") << 1 << 1 << QString()
+            << QByteArray("a\r\n");
+        QTest::newRow("second mark kept through an edit")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "x\r\n") << 2 << 0 << QString("y")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbf" "xy\r\n");
+    }
+    void editKeepsUntouchedBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, from);
+        QFETCH(int, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QByteArray, written);
+        const QString edited = NoteFile::decodeNoteText(file).replace(from, removed, inserted);
+        QCOMPARE(NoteFile::encodeNoteText(edited), written);
+        QCOMPARE(NoteFile::decodeNoteText(written), edited);
+    }
+
+    // UTF-8 has no way to write half a surrogate pair: the file gets U+FFFD in its place.
+    void unpairedSurrogateIsWrittenAsReplacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("high alone") << QString(QChar(0xd83d)) << QByteArray("\xef\xbb\xbf\xef\xbf\xbd\r\n")
+                                    << QString::fromUtf16(u"\ufffd");
+        QTest::newRow("low alone, between letters")
+            << (QString("a") + QChar(0xdccc) + "b") << QByteArray("\xef\xbb\xbf" "a\xef\xbf\xbd" "b\r\n")
+            << QString::fromUtf16(u"a\ufffdb");
+        QTest::newRow("low before high, a pair after")
+            << (QString(QChar(0xdccc)) + QChar(0xd83d) + QString::fromUtf16(u"\U0001F4CC"))
+            << QByteArray("\xef\xbb\xbf\xef\xbf\xbd\xef\xbf\xbd\xf0\x9f\x93\x8c\r\n")
+            << QString::fromUtf16(u"\ufffd\ufffd\U0001F4CC");
+    }
+    void unpairedSurrogateIsWrittenAsReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, readBack);
+        QCOMPARE(NoteFile::encodeNoteText(text), bytes);
+        QCOMPARE(NoteFile::decodeNoteText(bytes), readBack);
     }
 
     void writeAndReadFiles()

@@ -1,0 +1,110 @@
+// Round trips of the note file codec, for libFuzzer. Each input is taken as the bytes of a
+// file and as a UTF-16 text a user could have typed. Any broken promise aborts, with the input.
+#include "platform/ansicodepage.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QByteArray mark("\xEF\xBB\xBF");
+// The mark's three bytes read as Windows-1252 letters.
+const QString markLetters = QString::fromUtf16(u"\u00EF\u00BB\u00BF");
+
+void require(bool holds, const char *promise, const QByteArray &input)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "broken: %s\ninput: %s\n", promise, input.toHex(' ').constData());
+    std::abort();
+}
+
+// The text with every unpaired surrogate as U+FFFD: all that UTF-8 can hold of it.
+QString paired(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+bool isMarkedUtf8(const QByteArray &bytes)
+{
+    return bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8();
+}
+
+// A text goes into a file and back.
+void textRoundTrip(const QString &text, const QByteArray &input)
+{
+    const QString expected = paired(text);
+    const QByteArray bytes = AnsiCodePage::encode(text);
+    require(AnsiCodePage::decode(bytes) == expected, "decode(encode(text)) == text", input);
+
+    // As a note file has it: the text, then CR LF, which reading cuts off again.
+    const QByteArray file = AnsiCodePage::encode(text + QLatin1String("\r\n"));
+    require(file.endsWith("\r\n"), "a written line ends in CR LF", input);
+    require(AnsiCodePage::decode(file.chopped(2)) == expected,
+            "a text written with its line end reads back without it", input);
+
+    if (!AnsiCodePage::canEncode(text)) {
+        require(bytes == mark + expected.toUtf8(), "a text Windows-1252 cannot hold is UTF-8 behind a mark", input);
+    } else if (!bytes.startsWith(mark)) {
+        require(bytes.size() == text.size(), "Windows-1252 is one byte a character", input);
+    } else if (bytes.size() == text.size()) {
+        // Windows-1252 bytes that begin like a mark: right only when the rest is no UTF-8.
+        require(text.startsWith(markLetters) && !isMarkedUtf8(bytes),
+                "Windows-1252 behind mark-like bytes is never valid UTF-8", input);
+    } else {
+        require(text.startsWith(markLetters) && bytes == mark + text.toUtf8(),
+                "a Windows-1252 text goes UTF-8 only when it begins with the mark's letters", input);
+    }
+}
+
+// A file's bytes are read and written back.
+void bytesRoundTrip(const QByteArray &bytes)
+{
+    const QString text = AnsiCodePage::decode(bytes);
+    require(paired(text) == text, "a read text holds no unpaired surrogate", bytes);
+    const QByteArray written = AnsiCodePage::encode(text);
+    require(AnsiCodePage::decode(written) == text, "decode(encode(decode(bytes))) == decode(bytes)", bytes);
+    require(AnsiCodePage::encode(AnsiCodePage::decode(written)) == written,
+            "what the codec writes, it writes again the same", bytes);
+
+    if (!isMarkedUtf8(bytes)) {
+        require(text.size() == bytes.size(), "bytes that are no marked UTF-8 read one character a byte", bytes);
+        require(written == bytes, "bytes that are no marked UTF-8 come back byte for byte", bytes);
+        return;
+    }
+    require(text.toUtf8() == QByteArrayView(bytes).sliced(mark.size()), "marked UTF-8 reads as UTF-8, a second mark kept", bytes);
+    if (!AnsiCodePage::canEncode(text))
+        require(written == bytes, "UTF-8 beyond Windows-1252 comes back byte for byte", bytes);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    bytesRoundTrip(bytes);
+    // Behind the mark too, so that the UTF-8 side is reached as often as the other.
+    bytesRoundTrip(mark + bytes);
+
+    QString text(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(data[2 * i] | (data[2 * i + 1] << 8)));
+    textRoundTrip(text, bytes);
+    textRoundTrip(QChar(0xFEFF) + text, bytes);
+    // A text that begins with the mark's letters and goes on in the input's bytes, each read
+    // as its Windows-1252 letter ('x' first, so that the input's own mark is letters too).
+    textRoundTrip(markLetters + AnsiCodePage::decode("x" + bytes).sliced(1), bytes);
+    return 0;
+}
