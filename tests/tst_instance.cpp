@@ -67,7 +67,7 @@ QByteArray lockContents(qint64 pid, const QByteArray &program)
 
 QByteArray ownProgramName()
 {
-    return QFileInfo(QString::fromLocal8Bit(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit())).fileName().toUtf8();
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
 }
 
 } // namespace
@@ -145,8 +145,7 @@ private slots:
         QCOMPARE(::stat(".pinlets", &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0700));
         // The lock lives in the folder the program runs in, never anywhere else.
-        QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(folder.path()) + "/.pinlets/instance.lock")
-                || ::access((folder.path() + "/.pinlets/instance.lock").constData(), F_OK) == 0);
+        QCOMPARE(::access((folder.path() + "/.pinlets/instance.lock").constData(), F_OK), 0);
     }
 
     void folderThatCannotHoldALockRunsUnguarded()
