@@ -76,6 +76,10 @@ check_eq "the first copy keeps its notes" "Pinlet Note 1 Pinlet Note 2" "$(shown
 windows_before=$(mapped_windows)
 check_eq "a second start while the window is shown ends with status 0 too" 0 "$(start_again_in "$notes")"
 check_eq "the window count is unchanged" "$windows_before" "$(mapped_windows)"
+# It never opens the display at all: with none to open, it still hands over and ends with 0.
+no_display_rc=0
+(unset DISPLAY; cd "$notes" && timeout 10 "$PINLETS") </dev/null >>"$E2E_TMP/again.log" 2>&1 || no_display_rc=$?
+check_eq "a second start needs no display of its own" 0 "$no_display_rc"
 click_button cmdSavall
 wait_no_notes
 check_file_bytes "the first copy's Save All keeps what was typed" "$notes/Note1.TXT" 'typed in the first copy\r\n'
