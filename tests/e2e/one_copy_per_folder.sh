@@ -124,6 +124,27 @@ kill -TERM "$alpha_pid" "$beta_pid"
 e2e_wait_gone "$alpha_pid" 10 || true
 e2e_wait_gone "$beta_pid" 10 || true
 
+# Two starts at the same moment, as a double click on a launcher makes them: one copy runs,
+# the other hands over to it, even while that copy is still starting, and ends with 0.
+twins=$E2E_TMP/twins
+mkdir -p "$twins"
+printf 'twin\r\n' >"$twins/Note6.TXT"
+e2e_launch "$twins"
+twin_a=$E2E_PID
+e2e_launch "$twins"
+twin_b=$E2E_PID
+one_twin_left() { ! kill -0 "$twin_a" 2>/dev/null || ! kill -0 "$twin_b" 2>/dev/null; }
+check "one of two simultaneous starts ends" e2e_wait_until 10 one_twin_left
+if kill -0 "$twin_a" 2>/dev/null; then running=$twin_a ended=$twin_b; else running=$twin_b ended=$twin_a; fi
+ended_rc=0
+e2e_wait_gone "$ended" 5 || ended_rc=$?
+check_eq "it ends with status 0" 0 "$ended_rc"
+check "the other shows the control window" e2e_wait_until 15 control_window_of "$running"
+check_eq "and the folder's note, once" "Pinlet Note 6" "$(e2e_visible_titles all | grep "^Pinlet Note " || true)"
+check "it keeps running" bash -c "sleep 0.5; kill -0 $running"
+kill -TERM "$running"
+e2e_wait_gone "$running" 10 || true
+
 # A folder that cannot hold the lock runs the program without the guard. Root may write
 # anywhere, so for root the folder is a read-only mount of a private mount namespace.
 readonly_notes=$E2E_TMP/readonly
