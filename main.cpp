@@ -1,18 +1,49 @@
 #include "control/mainwindow.h"
 #include "control/session.h"
+#include "platform/instancechannel.h"
+#include "platform/instancelock.h"
 
 #include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// A second start in a folder where a copy runs must not show the same notes twice, nor later
+// save stale text over the running copy's: it hands over to that copy and ends.
+int handOverToRunningCopy(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (InstanceChannel::askToShow(InstanceChannel::nameForWorkingFolder(), 5000))
+        return 0;
+    std::fputs("Pinlets already runs in this folder and does not answer.\n", stderr);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     Session::choosePlatform();
+    // Taken before the control window exists: its start-up reads, and may clean, the folder's
+    // files, which only the copy holding the folder may do.
+    InstanceLock lock;
+    const InstanceLock::Claim claim = lock.claim();
+    if (claim == InstanceLock::Claim::HeldByOther)
+        return handOverToRunningCopy(argc, argv);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pinlets"));
     // The program ends only through Exit: hiding the control window to the tray, or closing
     // the last message box while it is hidden, must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    InstanceChannel channel;
+    if (claim == InstanceLock::Claim::Taken && !channel.listen(InstanceChannel::nameForWorkingFolder()))
+        std::fputs("Pinlets: a later start in this folder cannot reach this copy.\n", stderr);
+
     MainWindow window;
+    QObject::connect(&channel, &InstanceChannel::showRequested, &window, &MainWindow::bringForward);
     window.show();
     return QApplication::exec();
 }

@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     Taskbar::keepOff(this);
     m_slots.setCreationHook([this](NoteWindow *note) { colourNewNoteOne(note); });
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
+    Session::watchForCommitData(this, [this] { saveWithoutEnding(); });
     Session::saveOnAbruptExit(this, [this] {
         if (m_ending)
             return;
@@ -347,6 +348,25 @@ void MainWindow::endWithoutAsking()
     NoteCommands::saveAndCloseAll(m_slots);
     NoteCommands::closeAll(m_slots);
     finishExit();
+}
+
+void MainWindow::saveWithoutEnding()
+{
+    if (m_ending)
+        return;
+    for (int slot = 1; slot <= NoteSlots::count; ++slot)
+        m_slots.saveSlot(slot);
+    ColourFile::writeColorFile(colorCode());
+}
+
+void MainWindow::bringForward()
+{
+    if (m_ending)
+        return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::finishExit()

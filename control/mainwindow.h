@@ -43,6 +43,14 @@ public:
     // session ending or a signal to stop.
     void endWithoutAsking();
 
+    // Saves every shown note and the colour code without asking, and leaves every window as it
+    // is: for the session manager's request before a logout that may still be cancelled.
+    void saveWithoutEnding();
+
+    // Shows the control window, un-minimised, on top and with the keyboard: for a later start
+    // of the program in the same folder.
+    void bringForward();
+
     // The colour code in force, held in the hidden text box txtVc.
     QString colorCode() const;
     void setColorCode(const QString &code);

@@ -1,6 +1,7 @@
 #include "control/session.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -37,6 +39,29 @@ void onProcessExit()
     if (auto save = std::exchange(abruptExitSave(), {}))
         save();
 }
+
+// Left alone, a quit request closes every window first, and closing the control window asks
+// the Exit question, which nobody may be there to answer at the end of a session.
+class QuitRequestFilter final : public QObject
+{
+public:
+    QuitRequestFilter(QObject *parent, std::shared_ptr<std::function<void()>> onQuit)
+        : QObject(parent), m_onQuit(std::move(onQuit))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit)
+            return false;
+        (*m_onQuit)();
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::function<void()>> m_onQuit;
+};
 
 } // namespace
 
@@ -72,10 +97,16 @@ void watchForEnd(QObject *context, std::function<void()> onEnd)
         });
     }
 
+    // The session manager ends the program, once the logout is certain, by a quit request.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(new QuitRequestFilter(context, run));
+}
+
+void watchForCommitData(QObject *context, std::function<void()> onCommit)
+{
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        // The session manager asks once before the session ends; no question may be asked.
         QObject::connect(app, &QGuiApplication::commitDataRequest, context,
-                         [run](QSessionManager &) { (*run)(); });
+                         [onCommit = std::move(onCommit)](QSessionManager &) { onCommit(); });
     }
 }
 

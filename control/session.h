@@ -17,6 +17,11 @@ void choosePlatform();
 // long as the context object.
 void watchForEnd(QObject *context, std::function<void()> onEnd);
 
+// Runs onCommit when the session manager asks for the user's data before a logout. The
+// logout may still be cancelled, so onCommit must neither ask nor end; the end, if it comes,
+// arrives through watchForEnd.
+void watchForCommitData(QObject *context, std::function<void()> onCommit);
+
 // Runs save when the process is ended from inside the toolkit, as it is when the display goes
 // away under it, while the context object still exists. It must touch no window.
 void saveOnAbruptExit(QObject *context, std::function<void()> save);

@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev
   # run: the X11 platform plugin and a font
   qt6-qpa-plugins libqt6printsupport6 fonts-dejavu-core
+  libqt6network6
   # end-to-end tests: display, tray host, hands, eyes, printer
   xvfb x11-utils xdotool trayer imagemagick
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils

@@ -13,6 +13,10 @@ test_packages=(
   qt6-gtk-platformtheme adwaita-qt6
   # clang and its libFuzzer runtime build the codec's fuzz targets
   clang libclang-rt-14-dev
+  # a scripted session manager is built with libSM/libICE
+  libsm-dev libice-dev
+  # a window manager, where placement, minimising and close requests matter
+  openbox
 )
 missing=()
 for p in "${test_packages[@]}"; do

@@ -1,0 +1,102 @@
+#include "control/mainwindow.h"
+#include "support/notefiles.h"
+#include "support/scriptedprompter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+
+class TestSession final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Before a logout that may still be cancelled: every shown note and the colour code are
+    // saved, and the program goes on exactly as it was.
+    void dataRequestSavesAndKeepsRunning()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        putFile("Note5.TXT", "\r\n");
+        putFile("Note12.TXT", "b\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        window.noteSlots().window(1)->setText("typed before the logout");
+        window.noteSlots().show(1);
+        window.noteSlots().window(2)->setText("two edited");
+        window.setColorCode("d");
+
+        window.saveWithoutEnding();
+
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("typed before the logout\r\n"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two edited\r\n"));
+        QCOMPARE(fileBytes("Note5.TXT"), QByteArray("\r\n")); // not shown: untouched
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
+        QCOMPARE(end.ends, 0);
+        QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
+        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
+        QCOMPARE(window.noteSlots().state(2), SlotState::Shown);
+        QCOMPARE(window.noteSlots().text(1), QString("typed before the logout"));
+        QVERIFY(window.isVisible());
+
+        // Typing goes on after a cancelled logout, and the next request saves that too.
+        window.noteSlots().window(1)->setText("typed before the logout and after");
+        window.saveWithoutEnding();
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("typed before the logout and after\r\n"));
+    }
+
+    // The session's end reaches the program as a quit request: it saves and ends, and the
+    // control window's close (which would ask the Exit question) never runs.
+    void quitRequestSavesAndEndsWithoutAsking()
+    {
+        WorkingFolder folder;
+        putFile("Note12.TXT", "b\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        window.noteSlots().window(3)->setText("typed before the end");
+        window.noteSlots().show(3);
+
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+
+        QCOMPARE(end.ends, 1);
+        QCOMPARE(prompter.questions, QStringList());
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray("typed before the end\r\n"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("b\r\n"));
+        QCOMPARE(window.noteSlots().state(3), SlotState::Closed);
+    }
+
+    void bringForward_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("hidden through the tray") << "tray";
+        QTest::newRow("minimised") << "minimised";
+        QTest::newRow("already shown") << "shown";
+    }
+    void bringForward()
+    {
+        QFETCH(QString, before);
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (before == "tray")
+            window.trayHide();
+        else if (before == "minimised")
+            window.showMinimized();
+        window.bringForward();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(prompter.questions.isEmpty()); // unlike the tray's restore, nothing is asked
+        QCOMPARE(end.ends, 0);
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"
