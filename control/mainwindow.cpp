@@ -15,6 +15,7 @@
 #include "platform/pictures.h"
 #include "platform/programend.h"
 #include "platform/taskbar.h"
+#include "platform/textfile.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 #include "print/noteprinter.h"
@@ -182,6 +183,8 @@ QAction *MainWindow::menuAction(const char *name) const
 
 void MainWindow::startUp()
 {
+    // A save cut short by a crash may have left its temporary file beside the notes.
+    TextFile::removeLeftovers(QStringLiteral("."));
     centreOnScreen();
     m_slots.restoreAllSlots();
     setColorCode(ColourFile::readColorFile());

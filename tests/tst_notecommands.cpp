@@ -16,14 +16,25 @@ const QString allInUse = QStringLiteral("You can not have more than 10 Pinlets o
 
 // Puts the ten slots into the states a string of ten letters names, one per slot:
 // T shown with a text, B shown holding one blank, E shown and empty, H hidden, C closed,
-// F closed while its file holds a saved note, S shown and empty while its file holds a note.
+// F closed while its file holds a saved note, S shown and empty while its file holds a note,
+// G hidden while its file holds a note, D closed with a folder in its file's place, Z closed
+// with an empty file, L closed with a file of CR LF alone.
 void arrange(NoteSlots &notes, const QString &states)
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         const QChar state = states.at(slot - 1);
-        if (state == 'F' || state == 'S')
-            putFile(NoteFile::noteFileName(slot), "saved\r\n");
-        if (state == 'C' || state == 'F') {
+        const QString file = NoteFile::noteFileName(slot);
+        if (state == 'F' || state == 'S' || state == 'G')
+            putFile(file, "saved\r\n");
+        if (state == 'D')
+            QVERIFY(QDir().mkdir(file));
+        if (state == 'Z' || state == 'L')
+            putFile(file, state == 'Z' ? QByteArray() : QByteArray("\r\n"));
+        if (state == 'G') {
+            notes.window(slot);
+            continue;
+        }
+        if (state == 'C' || state == 'F' || state == 'D' || state == 'Z' || state == 'L') {
             notes.closeSlot(slot);
             continue;
         }
@@ -67,7 +78,12 @@ private slots:
         QTest::newRow("all ten in use") << "TTTTTTTTTT" << "TTTTTTTTTT" << allInUse;
         QTest::newRow("closed slot is created and shown") << "TTCTHHHHHH" << "TTETHHHHHH" << "";
         QTest::newRow("after Save All, a saved note's slot is passed over") << "FFCCCCCCCC" << "HHECCCCCCC" << "";
-        QTest::newRow("an emptied note whose file holds a note is passed over") << "STHHHHHHHH" << "ETEHHHHHHH" << "";
+        QTest::newRow("an emptied note is the unused one though its file holds a note")
+            << "STHHHHHHHH" << "ETHHHHHHHH" << unusedOpen;
+        QTest::newRow("a hidden slot whose file holds a note is passed over") << "GTHHHHHHHH" << "HTEHHHHHHH" << "";
+        QTest::newRow("a file that cannot be read is not free") << "DCHHHHHHHH" << "HEHHHHHHHH" << "";
+        QTest::newRow("an empty file is free") << "ZHHHHHHHHH" << "EHHHHHHHHH" << "";
+        QTest::newRow("a file of CR LF alone is free") << "LHHHHHHHHH" << "EHHHHHHHHH" << "";
         QTest::newRow("every free slot holds a saved note") << "FFFFFFFFFF" << "HHHHHHHHHH" << allInUse;
     }
     void newNote()

@@ -121,9 +121,9 @@ private slots:
         const QString path = folder.file("Note2.TXT");
         putFile(path, "kept\r\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        QString why;
-        QVERIFY(!NoteFile::writeNoteFile(2, "overwritten", &why));
-        QVERIFY(!why.isEmpty());
+        const TextFile::WriteResult outcome = NoteFile::writeNoteFile(2, "overwritten");
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.failure, TextFile::WriteFailure::ReadOnly);
         QCOMPARE(fileBytes(path), QByteArray("kept\r\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note2.TXT"});
     }
@@ -150,7 +150,7 @@ private slots:
         const bool refuses = !probe.open(QIODevice::WriteOnly);
         probe.remove();
         QDir::setCurrent(folder.file("locked"));
-        const bool written = NoteFile::writeNoteFile(1, "x");
+        const bool written = bool(NoteFile::writeNoteFile(1, "x"));
         QDir::setCurrent(folder.path());
         QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (refuses)

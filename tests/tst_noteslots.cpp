@@ -251,9 +251,9 @@ private slots:
         NoteSlots notes;
         notes.restoreSlot(5);
         notes.window(5)->setText("changed");
-        QString why;
-        QVERIFY(!notes.saveSlot(5, &why));
-        QVERIFY(!why.isEmpty());
+        const TextFile::WriteResult outcome = notes.saveSlot(5);
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.failure, TextFile::WriteFailure::ReadOnly);
         QCOMPARE(fileBytes("Note5.TXT"), QByteArray("kept\r\n"));
         QCOMPARE(notes.state(5), SlotState::Shown);
     }
