@@ -37,7 +37,7 @@ extra=()
 if [[ "$fault" == tmpfs ]]; then
     mount -t tmpfs -o size=256k,mode=0755 pinlets-full "$notes"
     # The harness removes its folder at the end, which it cannot while the disk is mounted.
-    trap 'rc=$?; umount -l "$notes" 2>/dev/null; _e2e_on_exit "$rc"' EXIT
+    trap 'rc=$?; umount -l "$notes" 2>/dev/null || true; _e2e_on_exit "$rc"' EXIT
 fi
 for ((i = 1; i <= 400; i++)); do printf 'line %03d of a note too long for the space left\r\n' "$i"; done >"$want/Note1.TXT"
 require "note 1 is 19200 bytes" test "$(stat -c %s "$want/Note1.TXT")" -eq 19200
@@ -54,7 +54,7 @@ else
     preload=$probe:$shim
 fi
 record_boxes
-start_program_through "$notes" env LD_PRELOAD="$preload" PINLETS_FAULT="$fault"
+require "the program starts" start_program_through "$notes" env LD_PRELOAD="$preload" PINLETS_FAULT="$fault"
 
 e2e_wait_window "Pinlet Note 2" >/dev/null
 click_into_note 1
