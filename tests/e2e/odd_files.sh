@@ -10,6 +10,9 @@ row=${2:?row name}
 probe=$(realpath -- "${3:?box probe library}")
 read -r _ runs_as new_slot < <(grep -v '^#' "$here/faults/odd_files.table" | awk -v r="$row" '$1 == r')
 [[ -n "${new_slot:-}" ]] || { echo "no row \"$row\" in odd_files.table" >&2; exit 2; }
+if [[ "$runs_as" == unprivileged ]]; then
+    if [[ $EUID -eq 0 ]]; then runs_as=nobody; else runs_as=me; fi
+fi
 if [[ "$runs_as" != me && $EUID -ne 0 ]]; then
     echo "skip: this row needs root to set up"
     exit 77
@@ -46,7 +49,7 @@ case $row in
         odd=(Note3.TXT) ;;
     write_only)
         printf 'hidden\r\n' >"$notes/Note3.TXT"
-        chown -R nobody:nogroup "$notes"
+        [[ "$runs_as" != nobody ]] || chown -R nobody:nogroup "$notes"
         chmod 0200 "$notes/Note3.TXT"
         odd=(Note3.TXT) ;;
     group_writable)
@@ -74,7 +77,7 @@ odd_left_alone() {
     local when=$1
     case $row in
         fifo)
-            check "$when: Note3.TXT is still a FIFO" test -p "$notes/Note3.TXT" ;;
+            check "$when: Note3.TXT and Note4.TXT are still FIFOs" test -p "$notes/Note3.TXT" -a -p "$notes/Note4.TXT" ;;
         device_links)
             check_eq "$when: Note3.TXT still links to /dev/null" /dev/null "$(readlink "$notes/Note3.TXT")"
             check_eq "$when: Note4.TXT still links to /dev/zero" /dev/zero "$(readlink "$notes/Note4.TXT")"
@@ -87,8 +90,16 @@ odd_left_alone() {
             check_eq "$when: Note3.TXT still has its 17 MiB" 17825792 "$(stat -c %s "$notes/Note3.TXT")"
             check "$when: and holds only zeros" cmp -s -n 17825792 "$notes/Note3.TXT" /dev/zero ;;
         write_only)
-            check_file_bytes "$when: the write-only Note3.TXT is untouched" "$notes/Note3.TXT" 'hidden\r\n'
-            check_eq "$when: and stays write-only" 200 "$(stat -c %a "$notes/Note3.TXT")" ;;
+            check_eq "$when: Note3.TXT stays write-only" 200 "$(stat -c %a "$notes/Note3.TXT")"
+            # Its owner may read it only after giving it the read bit back for a moment.
+            if [[ $EUID -eq 0 ]]; then
+                cp "$notes/Note3.TXT" "$E2E_TMP/note3.seen"
+            else
+                chmod 0600 "$notes/Note3.TXT"
+                cp "$notes/Note3.TXT" "$E2E_TMP/note3.seen"
+                chmod 0200 "$notes/Note3.TXT"
+            fi
+            check_file_bytes "$when: the write-only Note3.TXT is untouched" "$E2E_TMP/note3.seen" 'hidden\r\n' ;;
         group_writable)
             check_eq "$when: Note1.TXT keeps its mode" 664 "$(stat -c %a "$notes/Note1.TXT")" ;;
         non_utf8_folder)
@@ -101,6 +112,10 @@ entries() { printf '%s\n' Note1.TXT Note2.TXT "Note$new_slot.TXT" "${odd[@]}" "$
 require "the program starts" start_program_through "$notes" "${wrapper[@]}" LD_PRELOAD="$probe" PINLETS_BOX_LOG="$BOX_LOG"
 e2e_wait_window "Pinlet Note 2" >/dev/null
 check_eq "the notes are shown, the odd slot is not" "Pinlet Note 1 Pinlet Note 2" "$(shown_notes)"
+if [[ $row == fifo ]]; then
+    mkfifo "$notes/Note4.TXT"
+    odd+=(Note4.TXT)
+fi
 click_into_note 1
 e2e_type " one"
 click_button cmdNew

@@ -4,9 +4,6 @@
 # and comparing a notes folder with what it must hold. Sourced after harness.sh and
 # pinlets_ui.sh.
 
-# A table's rows: the lines of FILE that are not blank or comments.
-table_rows() { grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "$1"; }
-
 # Starts the program in folder DIR through the command WRAPPER... (e.g. env VAR=value, or
 # setpriv ...), which ends by running the program; waits for the control window like
 # e2e_start_program.
@@ -31,7 +28,6 @@ record_boxes() {
     : >"$BOX_LOG"
     export PINLETS_BOX_LOG=$BOX_LOG
 }
-
 
 # Waits for the next message box on the screen and leaves its title and text in BOX_TEXT (the
 # box stays open); fails with BOX_TEXT empty when none comes within 10 s. Call it directly.
