@@ -103,8 +103,9 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
         break;
     }
     if (s.read && text == s.readText) {
-        // Nothing typed since the read: the file's own content wins over a stale copy of it.
-        if (now != *s.read)
+        // Nothing typed since the read: a file someone else changed since wins over a stale
+        // copy of it. A file deleted since has nothing to lose, and the note is written back.
+        if (now != *s.read && now.status != TextFile::ReadStatus::Missing)
             return {};
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
         if (!text.isEmpty())

@@ -48,8 +48,8 @@ public:
     void restoreAllSlots();
 
     // Writes the slot's file if, and only if, the slot is shown. A text that was read and not
-    // edited since goes back byte for byte, unless the file no longer holds what was read:
-    // then someone else changed it, and the file is left as it is. A file whose content cannot
+    // edited since goes back byte for byte, unless the file now holds something else than was
+    // read: then someone else changed it, and the file is left as it is. A file whose content cannot
     // be read is never written over. False only when a write was due and did not happen.
     TextFile::WriteResult saveSlot(int slot);
 

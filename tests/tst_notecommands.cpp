@@ -1,7 +1,9 @@
 #include "control/mainwindow.h"
+#include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
+#include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 const QString unusedOpen = QStringLiteral("You have an unused Pinlet already opened");
@@ -185,6 +189,55 @@ private slots:
         QVERIFY(prompter.notices[0].contains("Note2.TXT"));
         QVERIFY(prompter.notices[0].contains("read-only"));
         QVERIFY(!prompter.notices[0].contains("Note1.TXT"));
+    }
+
+    // What the Save All and Exit messages say for each reason a write did not happen.
+    void reasonText_data()
+    {
+        QTest::addColumn<TextFile::WriteFailure>("failure");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("words");
+        using F = TextFile::WriteFailure;
+        QTest::newRow("full disk") << F::System << ENOSPC << "No space left on device";
+        QTest::newRow("I/O error") << F::System << EIO << "Input/output error";
+        QTest::newRow("read-only file") << F::ReadOnly << 0 << "the file is read-only";
+        QTest::newRow("not a regular file")
+            << F::NotRegularFile << 0 << "it is not a plain file (a folder, device or pipe has its name)";
+        QTest::newRow("cannot be read") << F::Unreadable << 0 << "the file cannot be read, so it is not written over";
+        QTest::newRow("too large") << F::TooLarge << 0 << "the file is larger than 16 MB, so it is not written over";
+    }
+    void reasonText()
+    {
+        QFETCH(TextFile::WriteFailure, failure);
+        QFETCH(int, error);
+        QFETCH(QString, words);
+        QCOMPARE(NoteCommands::reasonText({failure, error}), words);
+    }
+
+    // A write the system cuts short (a file size limit of 4,096 bytes stands in for a full
+    // disk) keeps the note open and the old file whole, and the message gives the system's reason.
+    void saveAllReportsAShortWrite()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile("Note2.TXT", "old\r\n");
+        MainWindow window;
+        const QString longText(10000, QLatin1Char('x'));
+        window.noteSlots().window(2)->setText(longText);
+        window.noteSlots().show(2);
+        window.noteSlots().window(4)->setText("four");
+        window.noteSlots().show(4);
+        {
+            FileSizeLimit limit(4096);
+            window.keep();
+        }
+        QCOMPARE(states(window.noteSlots()), QString("CTCCCCCCCC"));
+        QCOMPARE(window.noteSlots().text(2), longText);
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
+        QCOMPARE(fileBytes("Note4.TXT"), QByteArray("four\r\n"));
+        QCOMPARE(prompter.notices,
+                 QStringList{"These Pinlets could not be saved and are still open:\n\nPinlet 2 (Note2.TXT): File too large"});
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"Note2.TXT", "Note4.TXT"}));
     }
 
     void restoreReadsTheFilesAndTheThemeInForce()

@@ -1,4 +1,5 @@
 #include "platform/textfile.h"
+#include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -9,7 +10,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,6 +48,12 @@ void makeSocket(const char *name)
     ::close(fd);
 }
 
+// A device a row links to may be missing from a container; such a row is skipped.
+bool canArrange(const QString &kind)
+{
+    return !kind.startsWith("link to /dev/") || isCharacterDevice(kind.mid(8).toLatin1().constData());
+}
+
 // Puts what a row names in the place of the file "name", in the working folder.
 void arrange(const QString &kind, const char *name)
 {
@@ -58,10 +64,7 @@ void arrange(const QString &kind, const char *name)
     } else if (kind == "socket") {
         makeSocket(name);
     } else if (kind.startsWith("link to /dev/")) {
-        const QByteArray device = kind.mid(8).toLatin1();
-        if (!isCharacterDevice(device.constData()))
-            QSKIP("this system has no such device");
-        QCOMPARE(::symlink(device.constData(), name), 0);
+        QCOMPARE(::symlink(kind.mid(8).toLatin1().constData(), name), 0);
     } else if (kind == "link to a FIFO") {
         QCOMPARE(::mkfifo("pipe", 0644), 0);
         QCOMPARE(::symlink("pipe", name), 0);
@@ -115,29 +118,6 @@ QStringList entries(const QString &folder = QStringLiteral("."))
                                   QDir::Name);
 }
 
-// Restores the process's file size limit when a test is done with it.
-class FileSizeLimit final
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
-
 } // namespace
 
 class TestTextFile final : public QObject
@@ -170,6 +150,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(WriteFailure, failure);
+        if (!canArrange(kind))
+            QSKIP("this system has no such device");
         WorkingFolder folder;
         arrange(kind, "Note3.TXT");
         const QString before = facts("Note3.TXT");
@@ -320,6 +302,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(ReadStatus, status);
         QFETCH(qint64, size);
+        if (!canArrange(kind))
+            QSKIP("this system has no such device");
         WorkingFolder folder;
         if (kind == "empty file")
             putFile("Note3.TXT", QByteArray());
