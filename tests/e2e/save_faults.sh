@@ -5,7 +5,8 @@
 # (20,000 bytes) and note 2 are edited; Save All must name note 1 with the real reason, keep it
 # open and leave Note1.TXT as it was while note 2 is saved; Exit asks whether to exit anyway,
 # again naming note 1, and after Yes the program ends normally with Note1.TXT still untouched
-# and no temporary file left behind.
+# and no temporary file left behind. Rows whose fault hits Note12.TXT change the colour and
+# exit: the colour file must stay as it was.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 row=${2:?row name}
@@ -54,6 +55,26 @@ else
     preload=$probe:$shim
 fi
 record_boxes
+if [[ "$fault" == *:Note12.TXT ]]; then
+    # The colour file: Exit must leave it as it was when the new colour code cannot be written.
+    printf 'd\r\n' >"$notes/Note12.TXT"
+    require "the program starts" start_program_through "$notes" env LD_PRELOAD="$preload" PINLETS_FAULT="$fault"
+    click_button cmdColor
+    click_colour_option 4
+    click_colour_ok
+    click_into_note 2
+    e2e_type " two"
+    click_button cmdExit
+    check_box_says "Exit asks first" "Do you want to save all open pinlets ?" alt+y
+    wait_exit
+    check_eq "the program ends" 0 "$EXIT_STATUS"
+    check "the fault was really made" grep -q "^faultshim: .*Note12\.TXT" "$E2E_TMP/pinlets.log"
+    check_file_bytes "Note12.TXT is as it was" "$notes/Note12.TXT" 'd\r\n'
+    check_same_bytes "Note1.TXT is as it was" "$want/Note1.TXT" "$notes/Note1.TXT"
+    check_file_bytes "Note2.TXT holds the edit" "$notes/Note2.TXT" 'second two\r\n'
+    check_eq "no temporary file is left" "$(printf '%s\n' Note1.TXT Note12.TXT Note2.TXT)" "$(folder_entries "$notes")"
+    e2e_finish
+fi
 require "the program starts" start_program_through "$notes" env LD_PRELOAD="$preload" PINLETS_FAULT="$fault"
 
 e2e_wait_window "Pinlet Note 2" >/dev/null
