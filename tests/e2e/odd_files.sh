@@ -17,6 +17,13 @@ if [[ "$runs_as" != me && $EUID -ne 0 ]]; then
     echo "skip: this row needs root to set up"
     exit 77
 fi
+# As root a faulty save could replace the system's /dev/null through the link; in a mount
+# namespace of this script's own the devices are mount points, which no rename can replace.
+if [[ $row == device_links && $EUID -eq 0 && -z "${FAULTS_OWN_MOUNTS:-}" ]] &&
+    unshare --mount --propagation private true 2>/dev/null; then
+    FAULTS_OWN_MOUNTS=1 exec unshare --mount --propagation private bash -c \
+        'mount --bind /dev/null /dev/null && mount --bind /dev/zero /dev/zero && exec bash "$@"' bash "$0" "$@"
+fi
 
 source "$here/harness.sh"
 source "$here/pinlets_ui.sh"

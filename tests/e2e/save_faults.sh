@@ -6,7 +6,8 @@
 # open and leave Note1.TXT as it was while note 2 is saved; Exit asks whether to exit anyway,
 # again naming note 1, and after Yes the program ends normally with Note1.TXT still untouched
 # and no temporary file left behind. Rows whose fault hits Note12.TXT change the colour and
-# exit: the colour file must stay as it was.
+# exit: the colour file must stay as it was. In "swap:" rows someone replaces Note1.TXT after
+# start-up by a FIFO or a link to a device, which must stay exactly that.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 row=${2:?row name}
@@ -78,6 +79,28 @@ fi
 require "the program starts" start_program_through "$notes" env LD_PRELOAD="$preload" PINLETS_FAULT="$fault"
 
 e2e_wait_window "Pinlet Note 2" >/dev/null
+device=/dev/null
+case $fault in
+    swap:fifo) rm "$notes/Note1.TXT"; mkfifo "$notes/Note1.TXT" ;;
+    swap:device)
+        if [[ $EUID -eq 0 ]]; then
+            device=$E2E_TMP/null-device
+            mknod "$device" c 1 3
+        fi
+        ln -sfn "$device" "$notes/Note1.TXT" ;;
+esac
+
+# Note1.TXT is still what it was before the failed save.
+check_note1_kept() {
+    case $fault in
+        swap:fifo) check "Note1.TXT is still a FIFO $1" test -p "$notes/Note1.TXT" ;;
+        swap:device)
+            check_eq "Note1.TXT still links to the device $1" "$device" "$(readlink "$notes/Note1.TXT")"
+            check "and that is still a character device $1" test -c "$device" ;;
+        *) check_same_bytes "Note1.TXT is as it was $1" "$want/Note1.TXT" "$notes/Note1.TXT" ;;
+    esac
+}
+
 click_into_note 1
 e2e_type " one"
 click_into_note 2
@@ -85,11 +108,11 @@ e2e_type " two"
 click_button cmdSavall
 check_box_names "Save All names note 1 and why it was not saved" Note1.TXT "$reason" Return
 check_eq "note 1 stays open, note 2 is saved and closed" "Pinlet Note 1" "$(shown_notes)"
-check_same_bytes "Note1.TXT is as it was after Save All" "$want/Note1.TXT" "$notes/Note1.TXT"
+check_note1_kept "after Save All"
 check_file_bytes "Note2.TXT holds the edit" "$notes/Note2.TXT" 'second two\r\n'
 check_eq "no temporary file is left after Save All" \
     "$(printf '%s\n' Note1.TXT Note2.TXT "${extra[@]}" | LC_ALL=C sort)" "$(folder_entries "$notes")"
-if [[ "$fault" != tmpfs ]]; then
+if [[ "$fault" != tmpfs && "$fault" != swap:* ]]; then
     check "the fault was really made" grep -q "^faultshim: .*Note1\.TXT" "$E2E_TMP/pinlets.log"
 fi
 
@@ -98,7 +121,7 @@ check_box_says "Exit asks first" "Do you want to save all open pinlets ?" alt+y
 check_box_names "Exit names note 1 and why before exiting anyway" Note1.TXT "$reason" alt+y
 wait_exit
 check_eq "the program ends normally after Yes to exit anyway" 0 "$EXIT_STATUS"
-check_same_bytes "Note1.TXT is as it was after Exit" "$want/Note1.TXT" "$notes/Note1.TXT"
+check_note1_kept "after Exit"
 check_file_bytes "Note2.TXT still holds the edit" "$notes/Note2.TXT" 'second two\r\n'
 check_file_bytes "the colour file is written" "$notes/Note12.TXT" '\r\n'
 check_eq "no temporary file is left after Exit" \

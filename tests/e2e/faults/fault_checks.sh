@@ -40,12 +40,14 @@ read_box() {
 }
 
 # Passes when the message box on the screen is titled "Kestrow Software" and has a line that
-# names FILE together with REASON (e.g. "No space left on device"); then presses KEYS in it.
+# names FILE together with REASON (e.g. "No space left on device"; "-" for any reason); then
+# presses KEYS in it.
 check_box_names() {
     local name=$1 file=$2 reason=$3 text
     shift 3
     read_box || true
     text=$BOX_TEXT
+    [[ "$reason" != - ]] || reason=""
     if grep -F -- "$file" <<<"$text" | grep -q -F -- "$reason" && [[ "$(head -n 1 <<<"$text")" == "Kestrow Software" ]]; then
         _e2e_pass "$name"
     else
