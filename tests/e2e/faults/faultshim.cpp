@@ -2,9 +2,10 @@
 // give the real program an I/O error or a full disk on one note file and see what it does.
 //
 // PINLETS_FAULT holds one or more rules separated by commas, each CALL:ERRNO:NAME
-//   CALL   write, fdatasync, fsync, close or rename (rename also covers renameat, renameat2
-//          and linkat, the calls that give a finished temporary file its name)
-//   ERRNO  a name (EIO, ENOSPC, EDQUOT, EROFS, EPERM, EACCES) or a number
+//   CALL   write (also covers pwrite, pwrite64 and writev), fdatasync, fsync, close or rename
+//          (also covers renameat, renameat2 and linkat, the calls that give a finished
+//          temporary file its name)
+//   ERRNO  a name (EIO, ENOSPC, EDQUOT, EROFS, EPERM, EACCES, EINTR, EFBIG) or a number
 //   NAME   a piece of the file's name that selects the files hit: "Note1.TXT" hits Note1.TXT
 //          and any temporary file named after it, never Note10.TXT. Only files directly in the
 //          working folder (the notes folder) are hit, never those in a folder below it, so the
