@@ -1,0 +1,60 @@
+// An LD_PRELOAD library that lets an end-to-end script read what the program's message boxes
+// say: Qt on X11 offers no way to copy a box's text, and a person reads it from the screen.
+// Each message box, when shown, is appended to the file named by PINLETS_BOX_LOG as
+//   === box
+//   <window title>
+//   <text, one or more lines>
+// The program itself is not changed: the library only watches the events of the real boxes.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QObject>
+
+namespace {
+
+class BoxProbe final : public QObject
+{
+public:
+    explicit BoxProbe(const QString &logPath, QObject *parent)
+        : QObject(parent)
+        , m_logPath(logPath)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                record(box);
+        }
+        return false;
+    }
+
+private:
+    void record(const QMessageBox *box) const
+    {
+        QFile log(m_logPath);
+        if (!log.open(QIODevice::Append))
+            return;
+        log.write("=== box\n" + box->windowTitle().toUtf8() + '\n' + box->text().toUtf8() + '\n');
+    }
+
+    QString m_logPath;
+};
+
+void installProbe()
+{
+    const QString logPath = qEnvironmentVariable("PINLETS_BOX_LOG");
+    if (logPath.isEmpty())
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    app->installEventFilter(new BoxProbe(logPath, app));
+}
+
+} // namespace
+
+// Runs when the program makes its application object, after the library was loaded.
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
