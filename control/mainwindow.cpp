@@ -11,6 +11,8 @@
 #include "desktop/helpfilepath.h"
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
+#include "notes/notefile.h"
+#include "notes/recoveryrecords.h"
 #include "platform/messagebox.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -28,6 +30,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cstdio>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -64,7 +68,11 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed single border: the window takes exactly the size of its menu bar and inner area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Taskbar::keepOff(this);
-    m_slots.setCreationHook([this](NoteWindow *note) { colourNewNoteOne(note); });
+    m_slots.setCreationHook([this](NoteWindow *note) {
+        colourNewNoteOne(note);
+        m_recorder.watch(note);
+    });
+    connect(&m_slots, &NoteSlots::noteDeleted, this, [this] { m_recorder.dropSettled(); });
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
     Session::saveOnAbruptExit(this, [this] {
         if (m_ending)
@@ -182,11 +190,24 @@ QAction *MainWindow::menuAction(const char *name) const
 
 void MainWindow::startUp()
 {
+    recoverTypedNotes();
     centreOnScreen();
     m_slots.restoreAllSlots();
+    m_recorder.takeBases();
     setColorCode(ColourFile::readColorFile());
     NoteColouring::applyTheme(m_slots, colorCode());
     setUpTrayIcon();
+}
+
+// What was typed and not saved when the last run was cut short goes into the note files
+// first, so that the start goes on exactly as if it had been saved.
+void MainWindow::recoverTypedNotes()
+{
+    for (const RecoveryRecords::Replayed &replayed : RecoveryRecords::replay()) {
+        const QString line = RecoveryRecords::describe(replayed);
+        if (!line.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
 }
 
 void MainWindow::setUpTrayIcon()
@@ -298,6 +319,7 @@ void MainWindow::stik()
 void MainWindow::keep()
 {
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    m_recorder.dropSettled();
     if (!unsaved.isEmpty()) {
         Messages::inform(QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
                              .arg(NoteCommands::describe(unsaved)));
@@ -307,12 +329,15 @@ void MainWindow::keep()
 void MainWindow::appear()
 {
     m_slots.restoreAllSlots();
+    m_recorder.dropSettled();
+    m_recorder.takeBases();
     NoteColouring::applyTheme(m_slots, colorCode());
 }
 
 void MainWindow::cut()
 {
     NoteCommands::deleteAll(m_slots);
+    m_recorder.dropSettled();
 }
 
 void MainWindow::bye()
@@ -326,11 +351,15 @@ void MainWindow::bye()
                 QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "
                                "Their text will be lost.")
                     .arg(NoteCommands::describe(unsaved));
-            if (Messages::ask(question) == Messages::Answer::No)
+            if (Messages::ask(question) == Messages::Answer::No) {
+                m_recorder.dropSettled();
                 return;
+            }
         }
     }
+    // Either answer settles every note: No is the user's choice to let the typing go.
     NoteCommands::closeAll(m_slots);
+    m_recorder.dropSettled();
     finishExit();
 }
 
@@ -338,17 +367,39 @@ void MainWindow::endWithoutAsking()
 {
     if (m_ending)
         return;
-    NoteCommands::saveAndCloseAll(m_slots);
+    const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    m_recorder.dropSettled();
+    // Nobody is there to answer a question: a note that cannot be saved stays in its record,
+    // and the one who ended the program hears about it.
+    bool unsavedLeft = false;
+    for (const NoteCommands::UnsavedNote &note : unsaved) {
+        const QString name = NoteFile::noteFileName(note.slot);
+        switch (m_recorder.keepNow(note.slot)) {
+        case NoteRecorder::Kept::NotNeeded:
+            continue;
+        case NoteRecorder::Kept::Kept:
+            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
+                "Pinlets: Pinlet %1 could not be saved to %2 (%3); its text is kept in %4 and goes into a note "
+                "file at the next start.").arg(note.slot).arg(name, note.reason, RecoveryRecords::recordPath(note.slot))));
+            break;
+        case NoteRecorder::Kept::Failed:
+            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
+                "Pinlets: Pinlet %1 could not be saved to %2 (%3), nor kept in %4; its text is lost.")
+                .arg(note.slot).arg(name, note.reason, RecoveryRecords::recordPath(note.slot))));
+            break;
+        }
+        unsavedLeft = true;
+    }
     NoteCommands::closeAll(m_slots);
-    finishExit();
+    finishExit(unsavedLeft ? 1 : 0);
 }
 
-void MainWindow::finishExit()
+void MainWindow::finishExit(int status)
 {
     m_ending = true;
     ColourFile::writeColorFile(colorCode());
     hide();
-    ProgramEnd::end();
+    ProgramEnd::end(status);
 }
 
 void MainWindow::openColorChooser()
