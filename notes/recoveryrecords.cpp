@@ -165,7 +165,9 @@ QList<Replayed> replay()
             done.append({slot, Replayed::Outcome::Kept, 0});
             continue;
         }
-        if (fileBase(slot) == record->base && NoteFile::writeNoteBytes(slot, record->noteBytes)) {
+        // A file emptied by hand since loses nothing by taking its own note's text back.
+        const QByteArray base = fileBase(slot);
+        if ((base == record->base || base == nothing) && NoteFile::writeNoteBytes(slot, record->noteBytes)) {
             drop(slot);
             done.append({slot, Replayed::Outcome::IntoOwnFile, slot});
             continue;

@@ -50,7 +50,8 @@ bool exists(int slot);
 struct Replayed
 {
     enum class Outcome {
-        // Written into its own note file, which still held what the record was based on.
+        // Written into its own note file, which still held what the record was based on, or
+        // nothing at all.
         IntoOwnFile,
         // Its note file was changed by hand or could not be written: the text went into the
         // first note file that was missing or empty.
