@@ -77,8 +77,11 @@ MainWindow::MainWindow(QWidget *parent)
     Session::saveOnAbruptExit(this, [this] {
         if (m_ending)
             return;
-        for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            m_slots.saveSlot(slot);
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            // The record of a note saved here would otherwise outlive the text it kept.
+            if (m_slots.saveSlot(slot))
+                m_recorder.dropNow(slot);
+        }
         ColourFile::writeColorFile(colorCode());
     });
 

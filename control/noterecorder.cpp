@@ -103,6 +103,15 @@ void NoteRecorder::dropSettled()
     }
 }
 
+void NoteRecorder::dropNow(int slot)
+{
+    Slot &s = at(slot);
+    s.timer->stop();
+    waitForWrites();
+    if (std::exchange(s.recorded, false))
+        RecoveryRecords::drop(slot);
+}
+
 NoteRecorder::Kept NoteRecorder::keepNow(int slot)
 {
     Slot &s = at(slot);

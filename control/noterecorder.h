@@ -41,6 +41,10 @@ public:
     // longer shown, and shown ones not edited since they were read.
     void dropSettled();
 
+    // The slot's note was just saved: its record goes at once, on the calling thread, after
+    // every queued write.
+    void dropNow(int slot);
+
     enum class Kept { NotNeeded, Kept, Failed };
     // Writes the slot's record at once, on the calling thread, after every queued write.
     Kept keepNow(int slot);

@@ -165,6 +165,12 @@ QList<Replayed> replay()
             done.append({slot, Replayed::Outcome::Kept, 0});
             continue;
         }
+        // Saved after all, as when the program was ended from inside the toolkit.
+        if (NoteFile::readNoteBytes(slot) == record->noteBytes) {
+            drop(slot);
+            done.append({slot, Replayed::Outcome::IntoOwnFile, slot});
+            continue;
+        }
         // A file emptied by hand since loses nothing by taking its own note's text back.
         const QByteArray base = fileBase(slot);
         if ((base == record->base || base == nothing) && NoteFile::writeNoteBytes(slot, record->noteBytes)) {

@@ -175,6 +175,9 @@ private slots:
             << QByteArrayList{} << QList<int>{}
             << QByteArrayList{"1:old typed\r\n", "2:changed by hand\r\n"} << QList<int>{}
             << QByteArrayList{"2 into 1"};
+        QTest::newRow("a record of a text that was saved after all is dropped")
+            << QByteArrayList{"2:old typed\r\n"} << QByteArrayList{"2:old\r\n|old typed\r\n"} << QByteArrayList{}
+            << QList<int>{} << QByteArrayList{"2:old typed\r\n"} << QList<int>{} << QByteArrayList{"2 own"};
         QTest::newRow("a file emptied by hand takes its note's text back")
             << QByteArrayList{"3:"} << QByteArrayList{"3:old\r\n|old typed\r\n"} << QByteArrayList{}
             << QList<int>{} << QByteArrayList{"3:old typed\r\n"} << QList<int>{} << QByteArrayList{"3 own"};

@@ -117,4 +117,22 @@ check "standard error says where the typed text went" grep -q "Pinlet 2 .*Note2.
 check "no record is left" no_records
 exit_with alt+n || true
 rm -f "$notes"/Note*.TXT
+
+# --- the display goes away after the typing was recorded: saved once, never recovered twice ----
+printf 'old two\r\n' >"$notes/Note2.TXT"
+e2e_start_program "$notes" >/dev/null
+e2e_wait_window "Pinlet Note 2" >/dev/null
+click_into_note 2
+e2e_type " typed"
+require "the typing was recorded" e2e_wait_until 3 test -s "$records/Note2.rec"
+kill "$E2E_XVFB_PID"
+e2e_wait_gone "$E2E_PID" 10 || true
+check_file_bytes "the display's end saved the note" "$notes/Note2.TXT" 'old two typed\r\n'
+check "and dropped its record" no_records
+e2e_start_display 1280x1024
+e2e_start_program "$notes" >/dev/null
+e2e_wait_window "Pinlet Note 2" 5 >/dev/null
+check_eq "the next start shows the note once" "Pinlet Note 2" "$(shown_notes)"
+check_missing "and makes no copy of it" "$notes/Note1.TXT"
+exit_with alt+n || true
 e2e_finish
