@@ -35,11 +35,11 @@ QByteArray encodeColorCode(const QString &code)
 
 QString readColorFile()
 {
-    const auto bytes = TextFile::read(fileName());
+    const auto bytes = TextFile::readPrefix(fileName(), readLimit);
     return bytes ? decodeColorCode(*bytes) : QString();
 }
 
-bool writeColorFile(const QString &code)
+TextFile::WriteResult writeColorFile(const QString &code)
 {
     return TextFile::writeAtomically(fileName(), encodeColorCode(code));
 }

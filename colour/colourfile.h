@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/textfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,9 +14,13 @@ QString fileName();
 QString decodeColorCode(const QByteArray &bytes);
 QByteArray encodeColorCode(const QString &code);
 
-// The stored code; the empty text when the file is missing, empty or unreadable.
+// Only this much of the file is read: its first line is the code, and a code is short.
+constexpr qint64 readLimit = 1024 * 1024;
+
+// The stored code; the empty text when the file is missing, empty, unreadable or not a
+// regular file.
 QString readColorFile();
-// Writes the code and CR LF; false when the file could not be written.
-bool writeColorFile(const QString &code);
+// Writes the code and CR LF; false, with the reason, when the file could not be written.
+TextFile::WriteResult writeColorFile(const QString &code);
 
 } // namespace ColourFile

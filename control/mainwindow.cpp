@@ -17,6 +17,7 @@
 #include "platform/pictures.h"
 #include "platform/programend.h"
 #include "platform/taskbar.h"
+#include "platform/textfile.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 #include "print/noteprinter.h"
@@ -193,6 +194,8 @@ QAction *MainWindow::menuAction(const char *name) const
 
 void MainWindow::startUp()
 {
+    // A save cut short by a crash may have left its temporary file beside the notes.
+    TextFile::removeLeftovers(QStringLiteral("."));
     recoverTypedNotes();
     centreOnScreen();
     m_slots.restoreAllSlots();
@@ -383,12 +386,12 @@ void MainWindow::endWithoutAsking()
         case NoteRecorder::Kept::Kept:
             std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
                 "Pinlets: Pinlet %1 could not be saved to %2 (%3); its text is kept in %4 and goes into a note "
-                "file at the next start.").arg(note.slot).arg(name, note.reason, RecoveryRecords::recordPath(note.slot))));
+                "file at the next start.").arg(note.slot).arg(name, NoteCommands::reasonText(note.outcome), RecoveryRecords::recordPath(note.slot))));
             break;
         case NoteRecorder::Kept::Failed:
             std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
                 "Pinlets: Pinlet %1 could not be saved to %2 (%3), nor kept in %4; its text is lost.")
-                .arg(note.slot).arg(name, note.reason, RecoveryRecords::recordPath(note.slot))));
+                .arg(note.slot).arg(name, NoteCommands::reasonText(note.outcome), RecoveryRecords::recordPath(note.slot))));
             break;
         }
         unsavedLeft = true;

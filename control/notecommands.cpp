@@ -10,10 +10,12 @@ NewOutcome openNewNote(NoteSlots &notes)
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         if (!notes.text(slot).isEmpty())
             continue;
-        if (!NoteFile::readNoteFile(slot).isEmpty())
-            continue;
+        // A shown, empty note is the unused one, even when the user emptied a saved note:
+        // New opens nothing, so no file is at risk.
         if (notes.state(slot) == SlotState::Shown)
             return NewOutcome::UnusedAlreadyOpen;
+        if (NoteFile::holdsNote(slot))
+            continue;
         notes.show(slot);
         return NewOutcome::Opened;
     }
@@ -24,9 +26,9 @@ QList<UnsavedNote> saveAndCloseAll(NoteSlots &notes)
 {
     QList<UnsavedNote> unsaved;
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        QString reason;
-        if (!notes.saveSlot(slot, &reason)) {
-            unsaved.append({slot, reason});
+        const TextFile::WriteResult outcome = notes.saveSlot(slot);
+        if (!outcome) {
+            unsaved.append({slot, outcome});
             continue;
         }
         notes.closeSlot(slot);
@@ -48,11 +50,31 @@ void deleteAll(NoteSlots &notes)
     }
 }
 
+QString reasonText(const TextFile::WriteResult &outcome)
+{
+    switch (outcome.failure) {
+    case TextFile::WriteFailure::None:
+        break;
+    case TextFile::WriteFailure::ReadOnly:
+        return QStringLiteral("the file is read-only");
+    case TextFile::WriteFailure::NotRegularFile:
+        return QStringLiteral("it is not a plain file (a folder, device or pipe has its name)");
+    case TextFile::WriteFailure::Unreadable:
+        return QStringLiteral("the file cannot be read, so it is not written over");
+    case TextFile::WriteFailure::TooLarge:
+        return QStringLiteral("the file is larger than %1 MB, so it is not written over")
+            .arg(TextFile::sizeLimit / (1024 * 1024));
+    case TextFile::WriteFailure::System:
+        return qt_error_string(outcome.error);
+    }
+    return QString();
+}
+
 QString describe(const QList<UnsavedNote> &unsaved)
 {
     QStringList lines;
     for (const UnsavedNote &note : unsaved)
-        lines << QStringLiteral("Pinlet %1 (%2): %3").arg(note.slot).arg(NoteFile::noteFileName(note.slot), note.reason);
+        lines << QStringLiteral("Pinlet %1 (%2): %3").arg(note.slot).arg(NoteFile::noteFileName(note.slot), reasonText(note.outcome));
     return lines.join(QLatin1Char('\n'));
 }
 

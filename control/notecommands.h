@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/textfile.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,11 +18,12 @@ enum class NewOutcome { Opened, UnusedAlreadyOpen, AllInUse };
 struct UnsavedNote
 {
     int slot;
-    QString reason;
+    TextFile::WriteResult outcome;
 };
 
-// New: shows the first slot with no text. A slot whose file still holds a note is passed
-// over, so a later save cannot overwrite that note with an empty one.
+// New: shows the first slot with no text; when that slot is already shown, New takes nothing.
+// A closed or hidden slot whose file still holds a note, or cannot be read, is passed over,
+// so a later save cannot overwrite that note with an empty one.
 NewOutcome openNewNote(NoteSlots &notes);
 
 // Save All: saves every shown note and closes every slot, except the notes that could not be
@@ -33,7 +36,11 @@ void closeAll(NoteSlots &notes);
 // Delete All: closes every slot and deletes every note file.
 void deleteAll(NoteSlots &notes);
 
-// The names of the notes that were not saved, one line each, for a message.
+// Why a write did not happen, in words a user understands: the system's own text for a
+// system error ("No space left on device").
+QString reasonText(const TextFile::WriteResult &outcome);
+
+// The names of the notes that were not saved and why, one line each, for a message.
 QString describe(const QList<UnsavedNote> &unsaved);
 
 } // namespace NoteCommands

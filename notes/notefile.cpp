@@ -28,6 +28,11 @@ QString decodeNoteText(const QByteArray &bytes)
     return AnsiCodePage::decode(content.toByteArray());
 }
 
+TextFile::ReadResult readNote(int slot)
+{
+    return TextFile::readFile(noteFileName(slot));
+}
+
 std::optional<QByteArray> readNoteBytes(int slot)
 {
     return TextFile::read(noteFileName(slot));
@@ -39,14 +44,30 @@ QString readNoteFile(int slot)
     return bytes ? decodeNoteText(*bytes) : QString();
 }
 
-bool writeNoteFile(int slot, const QString &text, QString *error)
+bool holdsNote(int slot)
 {
-    return writeNoteBytes(slot, encodeNoteText(text), error);
+    const TextFile::ReadResult file = readNote(slot);
+    switch (file.status) {
+    case TextFile::ReadStatus::Missing:
+        return false;
+    case TextFile::ReadStatus::Read:
+        return !decodeNoteText(file.bytes).isEmpty();
+    case TextFile::ReadStatus::NotRegularFile:
+    case TextFile::ReadStatus::Unreadable:
+    case TextFile::ReadStatus::TooLarge:
+        break;
+    }
+    return true;
 }
 
-bool writeNoteBytes(int slot, const QByteArray &bytes, QString *error)
+TextFile::WriteResult writeNoteFile(int slot, const QString &text)
 {
-    return TextFile::writeAtomically(noteFileName(slot), bytes, error);
+    return writeNoteBytes(slot, encodeNoteText(text));
+}
+
+TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes)
+{
+    return TextFile::writeAtomically(noteFileName(slot), bytes);
 }
 
 void deleteNoteFile(int slot)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/textfile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,16 +20,23 @@ QByteArray encodeNoteText(const QString &text);
 // The text held in a file's bytes: everything but one CR LF at the very end.
 QString decodeNoteText(const QByteArray &bytes);
 
+// What the slot's file holds now: its bytes, or why there are none. Only a regular file of
+// at most TextFile::sizeLimit bytes is read.
+TextFile::ReadResult readNote(int slot);
 // The file's bytes, or nothing when it is missing or unreadable.
 std::optional<QByteArray> readNoteBytes(int slot);
 // The slot's saved text; the empty text when the file is missing or unreadable.
 QString readNoteFile(int slot);
 
+// True when the slot's file must be kept from an empty note: it holds a text, or it exists
+// and cannot be read (not a regular file, refused, or too large), so what it holds is unknown.
+bool holdsNote(int slot);
+
 // Writes the text and its CR LF; true when the file now holds them. A failed write leaves
-// the file as it was, and *error (when given) says why.
-bool writeNoteFile(int slot, const QString &text, QString *error = nullptr);
+// the file as it was and says why.
+TextFile::WriteResult writeNoteFile(int slot, const QString &text);
 // Writes bytes exactly as given, as writeNoteFile would.
-bool writeNoteBytes(int slot, const QByteArray &bytes, QString *error = nullptr);
+TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes);
 
 // Deletes the slot's file; a missing one, or one that cannot be deleted, is left alone.
 void deleteNoteFile(int slot);

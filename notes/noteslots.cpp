@@ -67,13 +67,12 @@ void NoteSlots::show(int slot)
 
 void NoteSlots::restoreSlot(int slot)
 {
-    const std::optional<QByteArray> bytes = NoteFile::readNoteBytes(slot);
+    TextFile::ReadResult file = NoteFile::readNote(slot);
     NoteWindow *note = window(slot);
-    const QString text = bytes ? NoteFile::decodeNoteText(*bytes) : QString();
+    const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
     note->setText(text);
-    // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
     Slot &s = at(slot);
-    s.readBytes = text.isEmpty() ? std::nullopt : bytes;
+    s.read = std::move(file);
     s.readText = text;
     if (!text.isEmpty())
         show(slot);
@@ -85,23 +84,41 @@ void NoteSlots::restoreAllSlots()
         restoreSlot(slot);
 }
 
-bool NoteSlots::saveSlot(int slot, QString *error)
+TextFile::WriteResult NoteSlots::saveSlot(int slot)
 {
     if (state(slot) != SlotState::Shown)
-        return true;
-    NoteWindow *note = existingWindow(slot);
+        return {};
+    const QString text = existingWindow(slot)->text();
     const Slot &s = at(slot);
-    const QString text = note->text();
-    if (s.readBytes && text == s.readText)
-        return NoteFile::writeNoteBytes(slot, *s.readBytes, error);
-    return NoteFile::writeNoteFile(slot, text, error);
+    const TextFile::ReadResult now = NoteFile::readNote(slot);
+    switch (now.status) {
+    case TextFile::ReadStatus::NotRegularFile:
+        return {TextFile::WriteFailure::NotRegularFile, 0};
+    case TextFile::ReadStatus::Unreadable:
+        return {TextFile::WriteFailure::Unreadable, 0};
+    case TextFile::ReadStatus::TooLarge:
+        return {TextFile::WriteFailure::TooLarge, 0};
+    case TextFile::ReadStatus::Read:
+    case TextFile::ReadStatus::Missing:
+        break;
+    }
+    if (s.read && text == s.readText) {
+        // Nothing typed since the read: a file someone else changed since wins over a stale
+        // copy of it. A file deleted since has nothing to lose, and the note is written back.
+        if (now != *s.read && now.status != TextFile::ReadStatus::Missing)
+            return {};
+        // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
+        if (!text.isEmpty())
+            return NoteFile::writeNoteBytes(slot, s.read->bytes);
+    }
+    return NoteFile::writeNoteFile(slot, text);
 }
 
 void NoteSlots::closeSlot(int slot)
 {
     Slot &s = at(slot);
     s.holder->close();
-    s.readBytes.reset();
+    s.read.reset();
     s.readText.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/notewindow.h"
+#include "platform/textfile.h"
 #include "platform/windowholder.h"
 
 #include <QByteArray>
@@ -47,9 +48,10 @@ public:
     void restoreAllSlots();
 
     // Writes the slot's file if, and only if, the slot is shown. A text that was read and not
-    // edited since goes back byte for byte. Returns false only when a write failed; *error then
-    // says why.
-    bool saveSlot(int slot, QString *error = nullptr);
+    // edited since goes back byte for byte, unless the file now holds something else than was
+    // read: then someone else changed it, and the file is left as it is. A file whose content cannot
+    // be read is never written over. False only when a write was due and did not happen.
+    TextFile::WriteResult saveSlot(int slot);
 
     // Drops the window with its text and colours; the file is not touched.
     void closeSlot(int slot);
@@ -62,9 +64,9 @@ private:
     struct Slot
     {
         std::unique_ptr<WindowHolder<NoteWindow>> holder;
-        // The bytes of the text last read from the file; a text still equal to it is saved as
-        // those very bytes.
-        std::optional<QByteArray> readBytes;
+        // What the file held when the window last took its text from it; nothing until it
+        // has. A text still equal to the one read then is saved as those very bytes.
+        std::optional<TextFile::ReadResult> read;
         // That text as read, so that saving compares without decoding the bytes again. It
         // shares its characters with the copy the window was given.
         QString readText;

@@ -150,6 +150,8 @@ bool exists(int slot)
 
 QList<Replayed> replay()
 {
+    // A record write cut short by a crash may have left its temporary file.
+    TextFile::removeLeftovers(QStringLiteral(".pinlets/recovery"));
     QList<Replayed> done;
     // A record that could not go back into its own file waits here for a free slot.
     QList<Record> homeless;
@@ -172,8 +174,8 @@ QList<Replayed> replay()
             continue;
         }
         // A file emptied by hand since loses nothing by taking its own note's text back.
-        const QByteArray base = fileBase(slot);
-        if ((base == record->base || base == nothing) && NoteFile::writeNoteBytes(slot, record->noteBytes)) {
+        if ((fileBase(slot) == record->base || !NoteFile::holdsNote(slot))
+            && NoteFile::writeNoteBytes(slot, record->noteBytes)) {
             drop(slot);
             done.append({slot, Replayed::Outcome::IntoOwnFile, slot});
             continue;
@@ -190,7 +192,7 @@ QList<Replayed> replay()
     for (const Record &record : homeless) {
         int target = 0;
         for (int slot = 1; slot <= NoteSlots::count && !target; ++slot) {
-            if ((!waiting[slot] || slot == record.slot) && fileBase(slot) == nothing
+            if ((!waiting[slot] || slot == record.slot) && !NoteFile::holdsNote(slot)
                 && NoteFile::writeNoteBytes(slot, record.noteBytes))
                 target = slot;
         }

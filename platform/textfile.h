@@ -6,23 +6,77 @@
 #include <optional>
 
 // Whole-file reads and writes of the program's small text files. A file is opened and closed
-// within one call; nothing stays open between two events.
+// within one call; nothing stays open between two events. Paths are relative to the working
+// folder and may have folder parts ("sub/Note3.TXT"); the working folder's own name is never
+// looked at, so a folder whose name is not valid UTF-8 works like any other. Every function
+// is plain POSIX underneath and safe to call from any thread.
 namespace TextFile {
 
-// The whole content, or nothing when the file is missing or cannot be read.
+// Far above any real note; a larger file is neither read nor written over.
+constexpr qint64 sizeLimit = 16 * 1024 * 1024;
+
+enum class ReadStatus {
+    Read,       // bytes holds the whole file
+    Missing,        // no such file
+    NotRegularFile, // a directory, device, FIFO or socket, or a link to one: never opened
+    Unreadable,     // a regular file the system refused to read, or whose read failed
+    TooLarge,       // a regular file larger than the limit it was read with
+};
+
+struct ReadResult
+{
+    ReadStatus status = ReadStatus::Missing;
+    QByteArray bytes;
+
+    friend bool operator==(const ReadResult &, const ReadResult &) = default;
+};
+
+// Reads a regular file whole, up to limit bytes. Never blocks on a FIFO or device and never
+// reads from anything but a regular file.
+ReadResult readFile(const QString &path, qint64 limit = sizeLimit);
+
+// At most the first limit bytes of a regular file; a longer file is cut there, not refused.
+// Nothing when the file is missing or unreadable.
+std::optional<QByteArray> readPrefix(const QString &path, qint64 limit);
+
+// The whole content of a regular file within the size limit, or nothing.
 std::optional<QByteArray> read(const QString &path);
 
+// Why a write did not happen.
+enum class WriteFailure {
+    None,
+    ReadOnly,       // the file has no write bit, or the system refuses this user
+    NotRegularFile, // the file is, or points to, a directory, device, FIFO or socket
+    Unreadable,     // the file's content could not be read, so it is not written over
+    TooLarge,       // the file is larger than the size limit, so it is not written over
+    System,         // a system call failed; error holds its errno
+};
+
+// Contextually true when the bytes were written, reached the disk, took the file's place
+// and that rename was made durable too.
+struct WriteResult
+{
+    WriteFailure failure = WriteFailure::None;
+    int error = 0;
+
+    explicit operator bool() const { return failure == WriteFailure::None; }
+};
+
 // Replaces the file's content without ever leaving half of it behind: the bytes go to a
-// temporary file in the same folder, reach the disk, and then take the file's place, keeping
-// its permissions. A file the user may not write is left as it is and the write fails.
-// On failure, *error (when given) says why in words a user understands.
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// temporary file in the same folder, are synced, take the file's place by rename, and the
+// folder is synced. The file's permission bits (and owner, where the system allows) stay.
+// A symbolic link to a regular file keeps the link and replaces the file it points to.
+// On any failure the temporary file is removed and the file is left byte for byte as it was.
+//
+// The temporary file is named ".<name>.pinlets-save-XXXXXX" (six letters or digits) beside
+// the file, a name no other program and no user file uses; removeLeftovers() relies on it.
+WriteResult writeAtomically(const QString &path, const QByteArray &bytes);
+
+// Removes every temporary file that an interrupted writeAtomically() left in the folder
+// (matching ".*.pinlets-save-XXXXXX" exactly, regular files only) and nothing else.
+void removeLeftovers(const QString &folder);
 
 // Removes the file; a missing file, or one that cannot be removed, is left alone.
 bool remove(const QString &path);
-
-// True when the file exists and its permission bits let this user write it. Unlike access(),
-// this also holds for root, who may write anything: a file marked read-only stays read-only.
-bool isWritableByPermissions(const QString &path);
 
 } // namespace TextFile

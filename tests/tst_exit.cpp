@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
+#include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 const QString saveQuestion = QStringLiteral("Do you want to save all open pinlets ?");
@@ -152,6 +155,48 @@ private slots:
         QCOMPARE(QFile::exists("Note12.TXT"), exitAnyway);
         if (!exitAnyway)
             QCOMPARE(window.noteSlots().text(3), QString("cannot be saved"));
+    }
+
+    // The question before exiting names the note and the real reason it could not be saved.
+    void exitQuestionGivesTheReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "read-only" << "the file is read-only";
+        QTest::newRow("FIFO in the file's place")
+            << "FIFO" << "it is not a plain file (a folder, device or pipe has its name)";
+        QTest::newRow("write cut short") << "short write" << "File too large";
+    }
+    void exitQuestionGivesTheReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        WorkingFolder folder;
+        if (kind == "read-only") {
+            putFile("Note3.TXT", "locked\r\n");
+            QFile::setPermissions("Note3.TXT", QFile::ReadOwner);
+        } else if (kind == "FIFO") {
+            QCOMPARE(::mkfifo("Note3.TXT", 0644), 0);
+        }
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        const QString text = kind == "short write" ? QString(9000, QLatin1Char('n')) : QStringLiteral("three");
+        showNote(window.noteSlots(), 3, text);
+        prompter.answerNext(Messages::Answer::Yes);
+        prompter.answerNext(Messages::Answer::No);
+        {
+            FileSizeLimit limit(kind == "short write" ? 4096 : RLIM_INFINITY);
+            window.bye();
+        }
+        QCOMPARE(prompter.questions,
+                 (QStringList{saveQuestion, "These Pinlets could not be saved:\n\nPinlet 3 (Note3.TXT): " + reason
+                                                + "\n\nDo you want to exit anyway ? Their text will be lost."}));
+        QCOMPARE(end.ends, 0);
+        QCOMPARE(window.noteSlots().text(3), text);
+        if (kind == "short write")
+            QCOMPARE(fileBytes("Note3.TXT"), QByteArray("<missing>"));
+        QVERIFY(!QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(' ').contains("pinlets-save"));
     }
 
     void signalSavesWithoutAsking_data()

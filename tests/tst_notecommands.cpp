@@ -1,7 +1,9 @@
 #include "control/mainwindow.h"
+#include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
+#include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -10,20 +12,33 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
+
 namespace {
 const QString unusedOpen = QStringLiteral("You have an unused Pinlet already opened");
 const QString allInUse = QStringLiteral("You can not have more than 10 Pinlets open at one time");
 
 // Puts the ten slots into the states a string of ten letters names, one per slot:
 // T shown with a text, B shown holding one blank, E shown and empty, H hidden, C closed,
-// F closed while its file holds a saved note, S shown and empty while its file holds a note.
+// F closed while its file holds a saved note, S shown and empty while its file holds a note,
+// G hidden while its file holds a note, D closed with a folder in its file's place, Z closed
+// with an empty file, L closed with a file of CR LF alone.
 void arrange(NoteSlots &notes, const QString &states)
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         const QChar state = states.at(slot - 1);
-        if (state == 'F' || state == 'S')
-            putFile(NoteFile::noteFileName(slot), "saved\r\n");
-        if (state == 'C' || state == 'F') {
+        const QString file = NoteFile::noteFileName(slot);
+        if (state == 'F' || state == 'S' || state == 'G')
+            putFile(file, "saved\r\n");
+        if (state == 'D')
+            QVERIFY(QDir().mkdir(file));
+        if (state == 'Z' || state == 'L')
+            putFile(file, state == 'Z' ? QByteArray() : QByteArray("\r\n"));
+        if (state == 'G') {
+            notes.window(slot);
+            continue;
+        }
+        if (state == 'C' || state == 'F' || state == 'D' || state == 'Z' || state == 'L') {
             notes.closeSlot(slot);
             continue;
         }
@@ -67,7 +82,12 @@ private slots:
         QTest::newRow("all ten in use") << "TTTTTTTTTT" << "TTTTTTTTTT" << allInUse;
         QTest::newRow("closed slot is created and shown") << "TTCTHHHHHH" << "TTETHHHHHH" << "";
         QTest::newRow("after Save All, a saved note's slot is passed over") << "FFCCCCCCCC" << "HHECCCCCCC" << "";
-        QTest::newRow("an emptied note whose file holds a note is passed over") << "STHHHHHHHH" << "ETEHHHHHHH" << "";
+        QTest::newRow("an emptied note is the unused one though its file holds a note")
+            << "STHHHHHHHH" << "ETHHHHHHHH" << unusedOpen;
+        QTest::newRow("a hidden slot whose file holds a note is passed over") << "GTHHHHHHHH" << "HTEHHHHHHH" << "";
+        QTest::newRow("a file that cannot be read is not free") << "DCHHHHHHHH" << "HEHHHHHHHH" << "";
+        QTest::newRow("an empty file is free") << "ZHHHHHHHHH" << "EHHHHHHHHH" << "";
+        QTest::newRow("a file of CR LF alone is free") << "LHHHHHHHHH" << "EHHHHHHHHH" << "";
         QTest::newRow("every free slot holds a saved note") << "FFFFFFFFFF" << "HHHHHHHHHH" << allInUse;
     }
     void newNote()
@@ -169,6 +189,55 @@ private slots:
         QVERIFY(prompter.notices[0].contains("Note2.TXT"));
         QVERIFY(prompter.notices[0].contains("read-only"));
         QVERIFY(!prompter.notices[0].contains("Note1.TXT"));
+    }
+
+    // What the Save All and Exit messages say for each reason a write did not happen.
+    void reasonText_data()
+    {
+        QTest::addColumn<TextFile::WriteFailure>("failure");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("words");
+        using F = TextFile::WriteFailure;
+        QTest::newRow("full disk") << F::System << ENOSPC << "No space left on device";
+        QTest::newRow("I/O error") << F::System << EIO << "Input/output error";
+        QTest::newRow("read-only file") << F::ReadOnly << 0 << "the file is read-only";
+        QTest::newRow("not a regular file")
+            << F::NotRegularFile << 0 << "it is not a plain file (a folder, device or pipe has its name)";
+        QTest::newRow("cannot be read") << F::Unreadable << 0 << "the file cannot be read, so it is not written over";
+        QTest::newRow("too large") << F::TooLarge << 0 << "the file is larger than 16 MB, so it is not written over";
+    }
+    void reasonText()
+    {
+        QFETCH(TextFile::WriteFailure, failure);
+        QFETCH(int, error);
+        QFETCH(QString, words);
+        QCOMPARE(NoteCommands::reasonText({failure, error}), words);
+    }
+
+    // A write the system cuts short (a file size limit of 4,096 bytes stands in for a full
+    // disk) keeps the note open and the old file whole, and the message gives the system's reason.
+    void saveAllReportsAShortWrite()
+    {
+        WorkingFolder folder;
+        ScriptedPrompter prompter;
+        putFile("Note2.TXT", "old\r\n");
+        MainWindow window;
+        const QString longText(10000, QLatin1Char('x'));
+        window.noteSlots().window(2)->setText(longText);
+        window.noteSlots().show(2);
+        window.noteSlots().window(4)->setText("four");
+        window.noteSlots().show(4);
+        {
+            FileSizeLimit limit(4096);
+            window.keep();
+        }
+        QCOMPARE(states(window.noteSlots()), QString("CTCCCCCCCC"));
+        QCOMPARE(window.noteSlots().text(2), longText);
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
+        QCOMPARE(fileBytes("Note4.TXT"), QByteArray("four\r\n"));
+        QCOMPARE(prompter.notices,
+                 QStringList{"These Pinlets could not be saved and are still open:\n\nPinlet 2 (Note2.TXT): File too large"});
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"Note2.TXT", "Note4.TXT"}));
     }
 
     void restoreReadsTheFilesAndTheThemeInForce()

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestNoteFile final : public QObject
 {
     Q_OBJECT
@@ -99,6 +102,47 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note3.TXT"});
     }
 
+    // Whether New must keep off a slot: its file holds a text, or cannot be read at all.
+    void holdsNote_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes"); // of a plain file
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("missing file") << "missing" << QByteArray() << false;
+        QTest::newRow("empty file") << "file" << QByteArray() << false;
+        QTest::newRow("CR LF alone") << "file" << QByteArray("\r\n") << false;
+        QTest::newRow("mark and CR LF alone") << "file" << QByteArray("\xef\xbb\xbf\r\n") << false;
+        QTest::newRow("one blank") << "file" << QByteArray(" \r\n") << true;
+        QTest::newRow("a text") << "file" << QByteArray("saved\r\n") << true;
+        QTest::newRow("FIFO") << "FIFO" << QByteArray() << true;
+        QTest::newRow("directory") << "directory" << QByteArray() << true;
+        QTest::newRow("17 MiB file") << "17 MiB" << QByteArray() << true;
+        QTest::newRow("write-only file") << "write-only" << QByteArray() << true;
+    }
+    void holdsNote()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, holds);
+        WorkingFolder folder;
+        if (kind == "file") {
+            putFile("Note7.TXT", bytes);
+        } else if (kind == "FIFO") {
+            QCOMPARE(::mkfifo("Note7.TXT", 0644), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkdir("Note7.TXT"));
+        } else if (kind == "17 MiB") {
+            putFile("Note7.TXT", "x");
+            QVERIFY(QFile::resize("Note7.TXT", 17 * 1024 * 1024));
+        } else if (kind == "write-only") {
+            if (::geteuid() == 0)
+                QSKIP("root may read a write-only file");
+            putFile("Note7.TXT", "secret\r\n");
+            QCOMPARE(::chmod("Note7.TXT", 0200), 0);
+        }
+        QCOMPARE(NoteFile::holdsNote(7), holds);
+    }
+
     void missingFileReadsEmpty()
     {
         WorkingFolder folder;
@@ -121,9 +165,9 @@ private slots:
         const QString path = folder.file("Note2.TXT");
         putFile(path, "kept\r\n");
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        QString why;
-        QVERIFY(!NoteFile::writeNoteFile(2, "overwritten", &why));
-        QVERIFY(!why.isEmpty());
+        const TextFile::WriteResult outcome = NoteFile::writeNoteFile(2, "overwritten");
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.failure, TextFile::WriteFailure::ReadOnly);
         QCOMPARE(fileBytes(path), QByteArray("kept\r\n"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note2.TXT"});
     }
@@ -150,7 +194,7 @@ private slots:
         const bool refuses = !probe.open(QIODevice::WriteOnly);
         probe.remove();
         QDir::setCurrent(folder.file("locked"));
-        const bool written = NoteFile::writeNoteFile(1, "x");
+        const bool written = bool(NoteFile::writeNoteFile(1, "x"));
         QDir::setCurrent(folder.path());
         QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (refuses)

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(SlotState)
 
 namespace {
@@ -22,6 +25,59 @@ void prepare(NoteSlots &notes, SlotState state, const QString &text = {})
     notes.window(4)->setText(text);
     if (state == SlotState::Shown)
         notes.show(4);
+}
+
+// Why this system cannot put that kind of thing in a file's place, or nothing when it can:
+// root may read a write-only file, and a device may be missing from a container.
+QString cannotPlace(const QString &kind)
+{
+    if (kind == "write-only file" && ::geteuid() == 0)
+        return QStringLiteral("root may read a write-only file");
+    struct stat info {};
+    if (kind.startsWith("link to /dev/") && (::stat(kind.mid(8).toLatin1().constData(), &info) != 0 || !S_ISCHR(info.st_mode)))
+        return QStringLiteral("this system has no such device");
+    return QString();
+}
+
+// Puts something this program cannot read in a note file's place.
+void placeUnreadable(const QString &kind, const char *name)
+{
+    if (kind == "FIFO") {
+        QCOMPARE(::mkfifo(name, 0644), 0);
+    } else if (kind == "directory") {
+        QCOMPARE(::mkdir(name, 0755), 0);
+    } else if (kind.startsWith("link to /dev/")) {
+        QCOMPARE(::symlink(kind.mid(8).toLatin1().constData(), name), 0);
+    } else if (kind == "17 MiB file") {
+        putFile(name, "big");
+        QVERIFY(QFile::resize(name, 17 * 1024 * 1024));
+    } else if (kind == "write-only file") {
+        putFile(name, "secret\r\n");
+        QCOMPARE(::chmod(name, 0200), 0);
+    } else {
+        QFAIL(qPrintable("no such arrangement: " + kind));
+    }
+}
+
+// The type, size and mode of what stands at a path, and the first bytes of a regular file,
+// so that a test sees whether anything was replaced or written.
+QByteArray describePlace(const char *name)
+{
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(name, &link) != 0)
+        return "<missing>";
+    QByteArray text = QByteArray::number(link.st_mode, 8) + " " + QByteArray::number(qint64(link.st_size));
+    if (::stat(name, &target) == 0) {
+        text += " -> " + QByteArray::number(target.st_mode, 8) + " " + QByteArray::number(qint64(target.st_size))
+            + " " + QByteArray::number(qulonglong(target.st_rdev));
+        if (S_ISREG(target.st_mode) && ::access(name, R_OK) == 0) {
+            QFile file(QFile::decodeName(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += " " + file.read(64).toHex();
+        }
+    }
+    return text;
 }
 } // namespace
 
@@ -139,6 +195,111 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), file);
     }
 
+    // Someone else changes the file of a shown note after it was read: an untouched note
+    // leaves the new content alone, an edited one is saved as the user typed it.
+    void outsideChange_data()
+    {
+        QTest::addColumn<QByteArray>("read");     // the file at start-up, "<missing>" for none
+        QTest::addColumn<QByteArray>("outside");  // what another program leaves in it
+        QTest::addColumn<QString>("typed");       // the user's edit, empty for none
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray missing("<missing>");
+        QTest::newRow("unedited: the changed file wins")
+            << QByteArray("mine\r\n") << QByteArray("theirs\r\n") << "" << QByteArray("theirs\r\n");
+        QTest::newRow("unedited: a file emptied outside stays empty")
+            << QByteArray("mine\r\n") << QByteArray() << "" << QByteArray();
+        QTest::newRow("unedited empty note: a file made outside wins")
+            << missing << QByteArray("theirs\r\n") << "" << QByteArray("theirs\r\n");
+        QTest::newRow("unedited: a file deleted outside gets the note back")
+            << QByteArray("mine\n") << missing << "" << QByteArray("mine\n");
+        QTest::newRow("edited: the edit is saved")
+            << QByteArray("mine\r\n") << QByteArray("theirs\r\n") << "edit" << QByteArray("mine edit\r\n");
+        QTest::newRow("unedited, file unchanged: written back as it was")
+            << QByteArray("mine\n") << QByteArray("mine\n") << "" << QByteArray("mine\n");
+    }
+    void outsideChange()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, outside);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, after);
+        WorkingFolder folder;
+        if (read != "<missing>")
+            putFile("Note2.TXT", read);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        notes.show(2);
+        if (outside == "<missing>")
+            QVERIFY(QFile::remove("Note2.TXT"));
+        else
+            putFile("Note2.TXT", outside);
+        if (!typed.isEmpty()) {
+            NoteTextEdit *edit = notes.window(2)->textEdit();
+            edit->moveCursor(QTextCursor::End);
+            typeText(edit, " " + typed);
+        }
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), after);
+    }
+
+    // A shown note whose file's place holds something that cannot be read is never written
+    // through: the save fails with the reason, and the thing in the file's place stays.
+    void saveRefusesWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<TextFile::WriteFailure>("failure");
+        QTest::newRow("FIFO") << "FIFO" << TextFile::WriteFailure::NotRegularFile;
+        QTest::newRow("directory") << "directory" << TextFile::WriteFailure::NotRegularFile;
+        QTest::newRow("link to /dev/null") << "link to /dev/null" << TextFile::WriteFailure::NotRegularFile;
+        QTest::newRow("17 MiB file") << "17 MiB file" << TextFile::WriteFailure::TooLarge;
+        QTest::newRow("write-only file") << "write-only file" << TextFile::WriteFailure::Unreadable;
+    }
+    void saveRefusesWhatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(TextFile::WriteFailure, failure);
+        WorkingFolder folder;
+        if (const QString why = cannotPlace(kind); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        NoteSlots notes;
+        notes.window(3)->setText("typed");
+        notes.show(3);
+        placeUnreadable(kind, "Note3.TXT");
+        const QByteArray before = describePlace("Note3.TXT");
+        const TextFile::WriteResult outcome = notes.saveSlot(3);
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.failure, failure);
+        QCOMPARE(describePlace("Note3.TXT"), before);
+        QCOMPARE(notes.text(3), QString("typed"));
+    }
+
+    // Whatever stands in a file's place, restoring ends at once and shows no note for it.
+    void restoreWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero";
+        QTest::newRow("17 MiB file") << "17 MiB file";
+        QTest::newRow("write-only file") << "write-only file";
+    }
+    void restoreWhatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        if (const QString why = cannotPlace(kind); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        WorkingFolder folder;
+        placeUnreadable(kind, "Note3.TXT");
+        const QByteArray before = describePlace("Note3.TXT");
+        NoteSlots notes;
+        notes.restoreSlot(3);
+        QCOMPARE(notes.state(3), SlotState::Hidden);
+        QCOMPARE(notes.text(3), QString());
+        QVERIFY(!NoteFile::readNoteBytes(3).has_value());
+        QVERIFY(notes.saveSlot(3)); // a hidden slot writes nothing
+        QCOMPARE(describePlace("Note3.TXT"), before);
+    }
+
     void textReplacedAfterReadingIsSaved()
     {
         WorkingFolder folder;
@@ -251,9 +412,9 @@ private slots:
         NoteSlots notes;
         notes.restoreSlot(5);
         notes.window(5)->setText("changed");
-        QString why;
-        QVERIFY(!notes.saveSlot(5, &why));
-        QVERIFY(!why.isEmpty());
+        const TextFile::WriteResult outcome = notes.saveSlot(5);
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.failure, TextFile::WriteFailure::ReadOnly);
         QCOMPARE(fileBytes("Note5.TXT"), QByteArray("kept\r\n"));
         QCOMPARE(notes.state(5), SlotState::Shown);
     }

@@ -146,6 +146,18 @@ private slots:
         QCOMPARE(fileBytes(recordName(5)), QByteArray("<missing>"));
     }
 
+    void replayClearsLeftovers()
+    {
+        WorkingFolder folder;
+        putRecord(1, recordBytes(1, "nothing", "one\r\n"));
+        putFile(".pinlets/recovery/.Note1.rec.pinlets-save-a1B2c3", "Pinlets recovery rec");
+        putFile(".pinlets/recovery/notes of mine", "mine");
+        RecoveryRecords::replay();
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one\r\n"));
+        QCOMPARE(QDir(".pinlets/recovery").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"notes of mine"});
+    }
+
     void replay_data()
     {
         // files: the note files at the start, "slot:bytes"; records: "slot:read bytes|typed
@@ -200,6 +212,10 @@ private slots:
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{}
             << QByteArrayList{"2:" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n").chopped(3)} << QList<int>{}
             << QByteArrayList{"2:old\r\n"} << QList<int>{2} << QByteArrayList{"2 kept"};
+        QTest::newRow("a note file that cannot be read is no empty slot")
+            << QByteArrayList{"1:<folder>", "2:changed\r\n"} << QByteArrayList{"2:old\r\n|old typed\r\n"}
+            << QByteArrayList{} << QList<int>{} << QByteArrayList{"2:changed\r\n", "3:old typed\r\n"}
+            << QList<int>{} << QByteArrayList{"2 into 3"};
         QTest::newRow("a note file that cannot be written sends the text to an empty slot")
             << QByteArrayList{"3:locked\r\n"} << QByteArrayList{"3:locked\r\n|locked edit\r\n"} << QByteArrayList{}
             << QList<int>{3} << QByteArrayList{"1:locked edit\r\n", "3:locked\r\n"} << QList<int>{}
@@ -217,7 +233,10 @@ private slots:
         WorkingFolder folder;
         for (const QByteArray &entry : files) {
             const auto [slot, bytes] = slotAndBytes(entry);
-            putFile(QStringLiteral("Note%1.TXT").arg(slot), bytes);
+            if (bytes == "<folder>")
+                QVERIFY(QDir().mkdir(QStringLiteral("Note%1.TXT").arg(slot)));
+            else
+                putFile(QStringLiteral("Note%1.TXT").arg(slot), bytes);
         }
         for (int slot : readOnly)
             QVERIFY(QFile::setPermissions(QStringLiteral("Note%1.TXT").arg(slot), QFile::ReadOwner | QFile::ReadGroup));

@@ -1,3 +1,4 @@
+#include "colour/colourfile.h"
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestStartup final : public QObject
 {
@@ -55,6 +59,79 @@ private slots:
                 QCOMPARE(window.noteSlots().text(slot), QString("note %1").arg(slot));
         }
         QVERIFY(!window.isVisible()); // the notes come before the control window
+    }
+
+    // A save cut short by a crash leaves its temporary file; the next start removes it and
+    // nothing else.
+    void startUpRemovesOnlyLeftovers()
+    {
+        WorkingFolder folder;
+        putFile("Note1.TXT", "one\r\n");
+        putFile(".Note1.TXT.pinlets-save-AbC123", QByteArray(1024 * 1024, 'x'));
+        putFile(".Note12.TXT.pinlets-save-000000", "e\r\n");
+        putFile("Note1.TXT.bak", "backup\r\n");
+        putFile("Note1.TXT.IoWoYs", "someone else's\r\n");
+        ScriptedPrompter prompter;
+        MainWindow window;
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"Note1.TXT", "Note1.TXT.IoWoYs", "Note1.TXT.bak"}));
+        QCOMPARE(window.noteSlots().text(1), QString("one"));
+        QCOMPARE(fileBytes("Note1.TXT.bak"), QByteArray("backup\r\n"));
+    }
+
+    // Start-up ends whatever stands in a note file's place, shows no note for what it cannot
+    // read, and New passes over those slots.
+    void startUpWithFilesThatCannotBeRead()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        QCOMPARE(::mkfifo("Note3.TXT", 0644), 0);
+        QCOMPARE(::symlink("/dev/zero", "Note4.TXT"), 0);
+        putFile("Note5.TXT", "big");
+        QVERIFY(QFile::resize("Note5.TXT", 17 * 1024 * 1024));
+        QVERIFY(QDir().mkdir("Note6.TXT"));
+        ScriptedPrompter prompter;
+        MainWindow window;
+        NoteSlots &notes = window.noteSlots();
+        QCOMPARE(notes.state(2), SlotState::Shown);
+        for (int slot : {3, 4, 5, 6})
+            QCOMPARE(notes.state(slot), SlotState::Hidden);
+        window.stik();
+        QCOMPARE(notes.state(1), SlotState::Shown);
+        notes.window(1)->setText("one");
+        window.stik();
+        QCOMPARE(notes.state(7), SlotState::Shown);
+        for (int slot : {3, 4, 5, 6})
+            QCOMPARE(notes.state(slot), SlotState::Hidden);
+        QVERIFY(prompter.notices.isEmpty());
+        QFileInfo big("Note5.TXT");
+        QCOMPARE(big.size(), qint64(17 * 1024 * 1024));
+    }
+
+    // Only the first 1 MiB of the colour file is read, and never from anything but a file.
+    void colourFileReadIsBounded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("a 40,000-letter line is read whole") << "40000" << qsizetype(40000);
+        QTest::newRow("a 2 MiB line is cut at 1 MiB") << "2 MiB" << qsizetype(1024 * 1024);
+        QTest::newRow("FIFO reads as no code") << "FIFO" << qsizetype(0);
+        QTest::newRow("link to /dev/zero reads as no code") << "/dev/zero" << qsizetype(0);
+    }
+    void colourFileReadIsBounded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qsizetype, length);
+        WorkingFolder folder;
+        if (kind == "40000")
+            putFile("Note12.TXT", QByteArray(40000, 'q') + "\r\nsecond line\r\n");
+        else if (kind == "2 MiB")
+            putFile("Note12.TXT", QByteArray(2 * 1024 * 1024, 'q'));
+        else if (kind == "FIFO")
+            QCOMPARE(::mkfifo("Note12.TXT", 0644), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", "Note12.TXT"), 0);
+        QCOMPARE(ColourFile::readColorFile(), QString(length, QLatin1Char('q')));
     }
 
     void colourFileColoursTheNotes()
