@@ -74,6 +74,9 @@ struct Figures
     double p99 = 0;
     double worst = 0;
     int records = 0;
+    // What taking one record costs the window thread: the text out of the text area; the
+    // encoding and the write happen on the records' own thread.
+    double takeMs = 0;
 };
 
 Figures measure(qsizetype size, bool recording, int keys, int gapMs)
@@ -122,6 +125,16 @@ Figures measure(qsizetype size, bool recording, int keys, int gapMs)
         }
     }
     edit->viewport()->removeEventFilter(&paint);
+    std::vector<double> takes;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = notes.existingWindow(1)->text();
+        takes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (text.isEmpty())
+            qFatal("the note lost its text");
+    }
+    std::sort(takes.begin(), takes.end());
     if (recorder)
         recorder->waitForWrites();
 
@@ -131,6 +144,7 @@ Figures measure(qsizetype size, bool recording, int keys, int gapMs)
     figures.p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     figures.worst = times.back();
     figures.records = records;
+    figures.takeMs = takes[takes.size() / 2];
     return figures;
 }
 
@@ -160,14 +174,14 @@ int main(int argc, char *argv[])
         qFatal("cannot work in %s", qPrintable(folder));
     std::printf("Keystroke to paint in note 1, %d keys one every %d ms, on %s, in %s\n", keys, gapMs,
                 qPrintable(QGuiApplication::platformName()), qPrintable(work.path()));
-    std::printf("%-8s %-14s %9s %9s %9s %8s\n", "note", "recording", "median ms", "p99 ms", "worst ms", "records");
+    std::printf("%-8s %-14s %9s %9s %9s %8s %8s\n", "note", "recording", "median ms", "p99 ms", "worst ms", "records", "take ms");
     double worstOff = 0;
     double worstOn = 0;
-    for (const qsizetype size : {qsizetype(4 * 1024), qsizetype(64 * 1024)}) {
+    for (const qsizetype size : {qsizetype(4 * 1024), qsizetype(64 * 1024), qsizetype(1024 * 1024)}) {
         for (const bool recording : {false, true}) {
             const Figures f = measure(size, recording, keys, gapMs);
-            std::printf("%-8s %-14s %9.3f %9.3f %9.3f %8d\n", size == 4 * 1024 ? "4 KB" : "64 KB",
-                        recording ? "on" : "off", f.median, f.p99, f.worst, f.records);
+            std::printf("%-8s %-14s %9.3f %9.3f %9.3f %8d %8.3f\n", size == 4 * 1024 ? "4 KB" : size == 64 * 1024 ? "64 KB" : "1 MB",
+                        recording ? "on" : "off", f.median, f.p99, f.worst, f.records, f.takeMs);
             (recording ? worstOn : worstOff) = std::max(recording ? worstOn : worstOff, f.p99);
         }
     }

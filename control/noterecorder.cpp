@@ -52,14 +52,14 @@ void NoteRecorder::edited(int slot)
         s.timer->start(quietMs);
 }
 
-std::optional<QByteArray> NoteRecorder::currentBytes(int slot) const
+std::optional<QString> NoteRecorder::editedText(int slot) const
 {
     if (m_notes.state(slot) != SlotState::Shown)
         return std::nullopt;
     NoteWindow *note = m_notes.existingWindow(slot);
     if (!note->textEdit()->isEdited())
         return std::nullopt;
-    return NoteFile::encodeNoteText(note->text());
+    return note->text();
 }
 
 QByteArray NoteRecorder::baseFor(int slot)
@@ -73,15 +73,20 @@ QByteArray NoteRecorder::baseFor(int slot)
 
 void NoteRecorder::record(int slot)
 {
-    const std::optional<QByteArray> bytes = currentBytes(slot);
-    if (!bytes) {
+    const std::optional<QString> text = editedText(slot);
+    if (!text) {
         drop(slot);
         return;
     }
     Slot &s = at(slot);
     s.recorded = true;
-    const RecoveryRecords::Record record{slot, baseFor(slot), *bytes};
-    QMetaObject::invokeMethod(m_writer, [record] { RecoveryRecords::store(record); }, Qt::QueuedConnection);
+    // Only taking the text costs this thread; a long note is encoded with the writing.
+    QMetaObject::invokeMethod(
+        m_writer,
+        [slot, base = baseFor(slot), text = *text] {
+            RecoveryRecords::store({slot, base, NoteFile::encodeNoteText(text)});
+        },
+        Qt::QueuedConnection);
 }
 
 void NoteRecorder::drop(int slot)
@@ -95,7 +100,7 @@ void NoteRecorder::drop(int slot)
 void NoteRecorder::dropSettled()
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        if (currentBytes(slot))
+        if (editedText(slot))
             continue;
         drop(slot);
         if (m_notes.state(slot) != SlotState::Shown)
@@ -117,11 +122,14 @@ NoteRecorder::Kept NoteRecorder::keepNow(int slot)
     Slot &s = at(slot);
     s.timer->stop();
     waitForWrites();
-    const std::optional<QByteArray> bytes = currentBytes(slot);
-    if (!bytes || NoteFile::readNoteBytes(slot) == *bytes)
+    const std::optional<QString> text = editedText(slot);
+    if (!text)
+        return Kept::NotNeeded;
+    const QByteArray bytes = NoteFile::encodeNoteText(*text);
+    if (NoteFile::readNoteBytes(slot) == bytes)
         return Kept::NotNeeded;
     s.recorded = true;
-    return RecoveryRecords::store({slot, baseFor(slot), *bytes}) ? Kept::Kept : Kept::Failed;
+    return RecoveryRecords::store({slot, baseFor(slot), bytes}) ? Kept::Kept : Kept::Failed;
 }
 
 void NoteRecorder::waitForWrites()

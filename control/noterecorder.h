@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 #include <QThread>
 
 #include <array>
@@ -62,7 +63,8 @@ private:
     };
 
     void edited(int slot);
-    std::optional<QByteArray> currentBytes(int slot) const;
+    // The note's text while it is shown and edited since it was read.
+    std::optional<QString> editedText(int slot) const;
     QByteArray baseFor(int slot);
     void record(int slot);
     void drop(int slot);
