@@ -375,29 +375,32 @@ void MainWindow::endWithoutAsking()
         return;
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
     m_recorder.dropSettled();
-    // Nobody is there to answer a question: a note that cannot be saved stays in its record,
-    // and the one who ended the program hears about it.
-    bool unsavedLeft = false;
-    for (const NoteCommands::UnsavedNote &note : unsaved) {
-        const QString name = NoteFile::noteFileName(note.slot);
-        switch (m_recorder.keepNow(note.slot)) {
-        case NoteRecorder::Kept::NotNeeded:
-            continue;
-        case NoteRecorder::Kept::Kept:
-            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
-                "Pinlets: Pinlet %1 could not be saved to %2 (%3); its text is kept in %4 and goes into a note "
-                "file at the next start.").arg(note.slot).arg(name, NoteCommands::reasonText(note.outcome), RecoveryRecords::recordPath(note.slot))));
-            break;
-        case NoteRecorder::Kept::Failed:
-            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral(
-                "Pinlets: Pinlet %1 could not be saved to %2 (%3), nor kept in %4; its text is lost.")
-                .arg(note.slot).arg(name, NoteCommands::reasonText(note.outcome), RecoveryRecords::recordPath(note.slot))));
-            break;
-        }
-        unsavedLeft = true;
-    }
+    const bool unsavedLeft = keepUnsaved(unsaved);
     NoteCommands::closeAll(m_slots);
     finishExit(unsavedLeft ? 1 : 0);
+}
+
+// Nobody is there to answer a question: a note that could not be saved stays in its record,
+// and whoever ended the program hears which one and where it is. True when any note's text
+// could not be saved.
+bool MainWindow::keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved)
+{
+    bool unsavedLeft = false;
+    for (const NoteCommands::UnsavedNote &note : unsaved) {
+        const NoteRecorder::Kept kept = m_recorder.keepNow(note.slot);
+        if (kept == NoteRecorder::Kept::NotNeeded)
+            continue;
+        unsavedLeft = true;
+        const QString what = QStringLiteral("Pinlets: Pinlet %1 could not be saved to %2 (%3)")
+                                 .arg(note.slot)
+                                 .arg(NoteFile::noteFileName(note.slot), NoteCommands::reasonText(note.outcome));
+        const QString where = RecoveryRecords::recordPath(note.slot);
+        const QString line = kept == NoteRecorder::Kept::Kept
+                                 ? QStringLiteral("%1; its text is kept in %2 and goes into a note file at the next start.")
+                                 : QStringLiteral("%1, nor kept in %2; its text is lost.");
+        std::fprintf(stderr, "%s\n", qPrintable(line.arg(what, where)));
+    }
+    return unsavedLeft;
 }
 
 void MainWindow::finishExit(int status)

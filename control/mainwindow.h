@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colour/colourchooser.h"
+#include "control/notecommands.h"
 #include "control/noterecorder.h"
 #include "notes/noteslots.h"
 #include "platform/windowholder.h"
@@ -71,6 +72,7 @@ private:
     void colourNewNoteOne(NoteWindow *note);
     void finishExit(int status = 0);
     void recoverTypedNotes();
+    bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();
 
     void printNotes();

@@ -17,7 +17,6 @@ NoteRecorder::NoteRecorder(NoteSlots &notes, QObject *parent)
     }
     m_thread.setObjectName(QStringLiteral("recovery records"));
     m_writer->moveToThread(&m_thread);
-    m_thread.start();
 }
 
 NoteRecorder::~NoteRecorder()
@@ -80,6 +79,9 @@ void NoteRecorder::record(int slot)
     }
     Slot &s = at(slot);
     s.recorded = true;
+    // The thread starts with the first record: a run in which nothing is typed never has it.
+    if (!m_thread.isRunning())
+        m_thread.start();
     // Only taking the text costs this thread; a long note is encoded with the writing.
     QMetaObject::invokeMethod(
         m_writer,
@@ -134,5 +136,7 @@ NoteRecorder::Kept NoteRecorder::keepNow(int slot)
 
 void NoteRecorder::waitForWrites()
 {
+    if (!m_thread.isRunning())
+        return;
     QMetaObject::invokeMethod(m_writer, [] {}, Qt::BlockingQueuedConnection);
 }
