@@ -199,6 +199,52 @@ private slots:
         QVERIFY(!QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(' ').contains("pinlets-save"));
     }
 
+    // Exit writes the colour file only when it is a regular file it may write; a pipe or a
+    // device in its place stays exactly as it was, and the program ends all the same.
+    void colourFileThatCannotBeWrittenStays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to /dev/null") << "link to /dev/null";
+        QTest::newRow("read-only file") << "read-only";
+    }
+    void colourFileThatCannotBeWrittenStays()
+    {
+        QFETCH(QString, kind);
+        struct stat info {};
+        if (kind == "link to /dev/null" && (::stat("/dev/null", &info) != 0 || !S_ISCHR(info.st_mode)))
+            QSKIP("this system has no /dev/null device");
+        WorkingFolder folder;
+        if (kind == "FIFO") {
+            QCOMPARE(::mkfifo("Note12.TXT", 0644), 0);
+        } else if (kind == "read-only") {
+            putFile("Note12.TXT", "e\r\n");
+            QVERIFY(QFile::setPermissions("Note12.TXT", QFile::ReadOwner));
+        } else {
+            QCOMPARE(::symlink("/dev/null", "Note12.TXT"), 0);
+        }
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.setColorCode("b");
+        prompter.answerNext(Messages::Answer::Yes);
+        window.bye();
+        QCOMPARE(end.ends, 1);
+        if (kind == "FIFO") {
+            QCOMPARE(::lstat("Note12.TXT", &info), 0);
+            QVERIFY(S_ISFIFO(info.st_mode));
+        } else if (kind == "read-only") {
+            QCOMPARE(fileBytes("Note12.TXT"), QByteArray("e\r\n"));
+        } else {
+            QCOMPARE(::lstat("Note12.TXT", &info), 0);
+            QVERIFY(S_ISLNK(info.st_mode));
+            QCOMPARE(::stat("/dev/null", &info), 0);
+            QVERIFY(S_ISCHR(info.st_mode));
+        }
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"Note12.TXT"});
+    }
+
     void signalSavesWithoutAsking_data()
     {
         QTest::addColumn<int>("signal");
