@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -122,6 +123,22 @@ private slots:
         QCOMPARE(fileBytes(".pinlets/recovery/Note3.rec"), record);
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray(edited && !readOnly ? "locked edit\r\n" : "locked\r\n"));
         QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void nothingTypedMakesNoRecordFolder()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        {
+            MainWindow window;
+            window.show();
+            window.keep();
+            window.noteSlots().restoreAllSlots();
+        }
+        QVERIFY(!QFileInfo::exists(".pinlets/recovery"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
 
     void typingBackToTheFileDropsTheRecord()
