@@ -37,7 +37,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DPINLETS_BUILD_BENCH=ON > /dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-bare-notes \
-  pinlets-waitmap > /dev/null
+  pinlets-waitmap pinlets-keystroke-bench > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
 xvfb=""
@@ -178,6 +178,14 @@ grep -v '^result ' <<< "$inproc"
 result=$(grep '^result ' <<< "$inproc")
 value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< "$result"; }
 
+echo
+# Keystroke to paint on the private display, with the recovery records written as the user
+# types and without them; the records go to the build folder's disk, as the notes would.
+keys=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-keystroke-bench" --dir "$build")
+grep -v '^result ' <<< "$keys"
+key_result=$(grep '^result ' <<< "$keys")
+key_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $key_result"; }
+
 verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
   if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
 }
@@ -201,5 +209,7 @@ echo "INFO  ${label[pinlets-ten]}: ${med_ms[pinlets-ten]} ms, against ${med_ms[b
 verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
 # Noise on the small sizes can push k a little above 1; a cost that grows with the square of
 # the size shows as k near 2.
+verdict "keystroke to paint with recording: p99 $(key_value key_p99_on_ms) ms < 16.7 ms (one frame; without: $(key_value key_p99_off_ms) ms)" \
+  "$(key_value key_p99_on_ms) < 16.7"
 verdict "growth with note size no worse than linear: worst k = $(value worst_growth_k) <= 1.2" \
   "$(value worst_growth_k) <= 1.2"

@@ -11,6 +11,8 @@
 #include "desktop/helpfilepath.h"
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
+#include "notes/notefile.h"
+#include "notes/recoveryrecords.h"
 #include "platform/messagebox.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -30,6 +32,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+
+#include <cstdio>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -66,14 +70,21 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed single border: the window takes exactly the size of its menu bar and inner area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Taskbar::keepOff(this);
-    m_slots.setCreationHook([this](NoteWindow *note) { colourNewNoteOne(note); });
+    m_slots.setCreationHook([this](NoteWindow *note) {
+        colourNewNoteOne(note);
+        m_recorder.watch(note);
+    });
+    connect(&m_slots, &NoteSlots::noteDeleted, this, [this] { m_recorder.dropSettled(); });
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
     Session::watchForCommitData(this, [this] { saveWithoutEnding(); });
     Session::saveOnAbruptExit(this, [this] {
         if (m_ending)
             return;
-        for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            m_slots.saveSlot(slot);
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            // The record of a note saved here would otherwise outlive the text it kept.
+            if (m_slots.saveSlot(slot))
+                m_recorder.dropNow(slot);
+        }
         ColourFile::writeColorFile(colorCode());
     });
 
@@ -189,11 +200,24 @@ void MainWindow::startUp()
 {
     // A save cut short by a crash may have left its temporary file beside the notes.
     TextFile::removeLeftovers(QStringLiteral("."));
+    recoverTypedNotes();
     centreOnScreen();
     m_slots.restoreAllSlots();
+    m_recorder.takeBases();
     setColorCode(ColourFile::readColorFile());
     NoteColouring::applyTheme(m_slots, colorCode());
     setUpTrayIcon();
+}
+
+// What was typed and not saved when the last run was cut short goes into the note files
+// first, so that the start goes on exactly as if it had been saved.
+void MainWindow::recoverTypedNotes()
+{
+    for (const RecoveryRecords::Replayed &replayed : RecoveryRecords::replay()) {
+        const QString line = RecoveryRecords::describe(replayed);
+        if (!line.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
 }
 
 void MainWindow::setUpTrayIcon()
@@ -305,6 +329,7 @@ void MainWindow::stik()
 void MainWindow::keep()
 {
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    m_recorder.dropSettled();
     if (!unsaved.isEmpty()) {
         Messages::inform(QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
                              .arg(NoteCommands::describe(unsaved)));
@@ -314,12 +339,15 @@ void MainWindow::keep()
 void MainWindow::appear()
 {
     m_slots.restoreAllSlots();
+    m_recorder.dropSettled();
+    m_recorder.takeBases();
     NoteColouring::applyTheme(m_slots, colorCode());
 }
 
 void MainWindow::cut()
 {
     NoteCommands::deleteAll(m_slots);
+    m_recorder.dropSettled();
 }
 
 void MainWindow::bye()
@@ -333,11 +361,15 @@ void MainWindow::bye()
                 QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "
                                "Their text will be lost.")
                     .arg(NoteCommands::describe(unsaved));
-            if (Messages::ask(question) == Messages::Answer::No)
+            if (Messages::ask(question) == Messages::Answer::No) {
+                m_recorder.dropSettled();
                 return;
+            }
         }
     }
+    // Either answer settles every note: No is the user's choice to let the typing go.
     NoteCommands::closeAll(m_slots);
+    m_recorder.dropSettled();
     finishExit();
 }
 
@@ -345,17 +377,24 @@ void MainWindow::endWithoutAsking()
 {
     if (m_ending)
         return;
-    NoteCommands::saveAndCloseAll(m_slots);
+    const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    m_recorder.dropSettled();
+    const bool unsavedLeft = keepUnsaved(unsaved);
     NoteCommands::closeAll(m_slots);
-    finishExit();
+    finishExit(unsavedLeft ? 1 : 0);
 }
 
 void MainWindow::saveWithoutEnding()
 {
     if (m_ending)
         return;
-    for (int slot = 1; slot <= NoteSlots::count; ++slot)
-        m_slots.saveSlot(slot);
+    // The notes stay open: a saved note's record goes, and what its file holds now is what
+    // later typing is recorded against.
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        if (m_slots.state(slot) == SlotState::Shown && m_slots.saveSlot(slot))
+            m_recorder.dropNow(slot);
+    }
+    m_recorder.takeBases();
     ColourFile::writeColorFile(colorCode());
 }
 
@@ -369,12 +408,35 @@ void MainWindow::bringForward()
     activateWindow();
 }
 
-void MainWindow::finishExit()
+// Nobody is there to answer a question: a note that could not be saved stays in its record,
+// and whoever ended the program hears which one and where it is. True when any note's text
+// could not be saved.
+bool MainWindow::keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved)
+{
+    bool unsavedLeft = false;
+    for (const NoteCommands::UnsavedNote &note : unsaved) {
+        const NoteRecorder::Kept kept = m_recorder.keepNow(note.slot);
+        if (kept == NoteRecorder::Kept::NotNeeded)
+            continue;
+        unsavedLeft = true;
+        const QString what = QStringLiteral("Pinlets: Pinlet %1 could not be saved to %2 (%3)")
+                                 .arg(note.slot)
+                                 .arg(NoteFile::noteFileName(note.slot), NoteCommands::reasonText(note.outcome));
+        const QString where = RecoveryRecords::recordPath(note.slot);
+        const QString line = kept == NoteRecorder::Kept::Kept
+                                 ? QStringLiteral("%1; its text is kept in %2 and goes into a note file at the next start.")
+                                 : QStringLiteral("%1, nor kept in %2; its text is lost.");
+        std::fprintf(stderr, "%s\n", qPrintable(line.arg(what, where)));
+    }
+    return unsavedLeft;
+}
+
+void MainWindow::finishExit(int status)
 {
     m_ending = true;
     ColourFile::writeColorFile(colorCode());
     hide();
-    ProgramEnd::end();
+    ProgramEnd::end(status);
 }
 
 void MainWindow::openColorChooser()

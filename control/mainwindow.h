@@ -1,6 +1,8 @@
 #pragma once
 
 #include "colour/colourchooser.h"
+#include "control/notecommands.h"
+#include "control/noterecorder.h"
 #include "notes/noteslots.h"
 #include "platform/windowholder.h"
 
@@ -35,6 +37,7 @@ public:
     void appear();
 
     NoteSlots &noteSlots() { return m_slots; }
+    NoteRecorder &noteRecorder() { return m_recorder; }
     // The colour chooser while it is open.
     ColourChooser *colourChooser() const { return m_chooser.peek(); }
     void openColorChooser();
@@ -75,7 +78,9 @@ private:
     void startUp();
     void centreOnScreen();
     void colourNewNoteOne(NoteWindow *note);
-    void finishExit();
+    void finishExit(int status = 0);
+    void recoverTypedNotes();
+    bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();
 
     void printNotes();
@@ -83,6 +88,8 @@ private:
     void openAbout();
 
     NoteSlots m_slots;
+    // Declared after the slots, so that it finishes its writes while the notes still exist.
+    NoteRecorder m_recorder{m_slots};
     WindowHolder<ColourChooser> m_chooser;
     // Made on the first Print, so that starting the program never touches the print system.
     std::unique_ptr<NotePrinter> m_printer;

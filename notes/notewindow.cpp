@@ -51,6 +51,10 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     setTabOrder(m_text, m_delete);
     setFocusProxy(m_text);
     connect(m_delete, &QPushButton::clicked, this, [this] { emit deleteClicked(m_slot); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_text->isEdited())
+            emit textEdited(m_slot);
+    });
 
     Taskbar::keepOff(this);
 }

@@ -30,6 +30,8 @@ public:
 
 signals:
     void deleteClicked(int slot);
+    // The user changed the note's text; a text set by the program does not count.
+    void textEdited(int slot);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,26 +6,35 @@
 namespace ProgramEnd {
 
 namespace {
-std::function<void()> &handler()
+std::function<void(int)> &handler()
 {
-    static std::function<void()> installed;
+    static std::function<void(int)> installed;
     return installed;
 }
 } // namespace
 
-void end()
+void end(int status)
 {
     for (QWidget *window : QApplication::topLevelWidgets())
         window->hide();
     if (handler())
-        handler()();
+        handler()(status);
     else
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
+}
+
+void setStatusHandler(std::function<void(int)> replacement)
+{
+    handler() = std::move(replacement);
 }
 
 void setHandler(std::function<void()> replacement)
 {
-    handler() = std::move(replacement);
+    if (!replacement) {
+        handler() = {};
+        return;
+    }
+    handler() = [run = std::move(replacement)](int) { run(); };
 }
 
 } // namespace ProgramEnd

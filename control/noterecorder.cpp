@@ -1,0 +1,142 @@
+#include "control/noterecorder.h"
+
+#include "notes/notefile.h"
+#include "notes/notetextedit.h"
+#include "notes/recoveryrecords.h"
+
+#include <QTimer>
+
+NoteRecorder::NoteRecorder(NoteSlots &notes, QObject *parent)
+    : QObject(parent), m_notes(notes), m_writer(new QObject)
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, slot] { record(slot); });
+        at(slot).timer = timer;
+    }
+    m_thread.setObjectName(QStringLiteral("recovery records"));
+    m_writer->moveToThread(&m_thread);
+}
+
+NoteRecorder::~NoteRecorder()
+{
+    waitForWrites();
+    m_thread.quit();
+    m_thread.wait();
+    delete m_writer;
+}
+
+void NoteRecorder::watch(NoteWindow *note)
+{
+    connect(note, &NoteWindow::textEdited, this, &NoteRecorder::edited);
+}
+
+void NoteRecorder::takeBases()
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot)
+        at(slot).base = RecoveryRecords::fileBase(slot);
+}
+
+void NoteRecorder::edited(int slot)
+{
+    Slot &s = at(slot);
+    if (!s.timer->isActive()) {
+        s.waiting.start();
+        s.timer->start(quietMs);
+        return;
+    }
+    // Restarted at every key while the burst is young; an old one lets the timer run out.
+    if (s.waiting.elapsed() + quietMs <= longestWaitMs)
+        s.timer->start(quietMs);
+}
+
+std::optional<QString> NoteRecorder::editedText(int slot) const
+{
+    if (m_notes.state(slot) != SlotState::Shown)
+        return std::nullopt;
+    NoteWindow *note = m_notes.existingWindow(slot);
+    if (!note->textEdit()->isEdited())
+        return std::nullopt;
+    return note->text();
+}
+
+QByteArray NoteRecorder::baseFor(int slot)
+{
+    // A note opened by New was read as empty; its file is read for the first time here.
+    Slot &s = at(slot);
+    if (!s.base)
+        s.base = RecoveryRecords::fileBase(slot);
+    return *s.base;
+}
+
+void NoteRecorder::record(int slot)
+{
+    const std::optional<QString> text = editedText(slot);
+    if (!text) {
+        drop(slot);
+        return;
+    }
+    Slot &s = at(slot);
+    s.recorded = true;
+    // The thread starts with the first record: a run in which nothing is typed never has it.
+    if (!m_thread.isRunning())
+        m_thread.start();
+    // Only taking the text costs this thread; a long note is encoded with the writing.
+    QMetaObject::invokeMethod(
+        m_writer,
+        [slot, base = baseFor(slot), text = *text] {
+            RecoveryRecords::store({slot, base, NoteFile::encodeNoteText(text)});
+        },
+        Qt::QueuedConnection);
+}
+
+void NoteRecorder::drop(int slot)
+{
+    Slot &s = at(slot);
+    s.timer->stop();
+    if (std::exchange(s.recorded, false))
+        QMetaObject::invokeMethod(m_writer, [slot] { RecoveryRecords::drop(slot); }, Qt::QueuedConnection);
+}
+
+void NoteRecorder::dropSettled()
+{
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        if (editedText(slot))
+            continue;
+        drop(slot);
+        if (m_notes.state(slot) != SlotState::Shown)
+            at(slot).base.reset();
+    }
+}
+
+void NoteRecorder::dropNow(int slot)
+{
+    Slot &s = at(slot);
+    s.timer->stop();
+    waitForWrites();
+    if (std::exchange(s.recorded, false))
+        RecoveryRecords::drop(slot);
+}
+
+NoteRecorder::Kept NoteRecorder::keepNow(int slot)
+{
+    Slot &s = at(slot);
+    s.timer->stop();
+    waitForWrites();
+    const std::optional<QString> text = editedText(slot);
+    if (!text)
+        return Kept::NotNeeded;
+    const QByteArray bytes = NoteFile::encodeNoteText(*text);
+    if (NoteFile::readNoteBytes(slot) == bytes)
+        return Kept::NotNeeded;
+    s.recorded = true;
+    return RecoveryRecords::store({slot, baseFor(slot), bytes}) ? Kept::Kept : Kept::Failed;
+}
+
+void NoteRecorder::waitForWrites()
+{
+    if (!m_thread.isRunning())
+        return;
+    QMetaObject::invokeMethod(m_writer, [] {}, Qt::BlockingQueuedConnection);
+}

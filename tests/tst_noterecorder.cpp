@@ -1,0 +1,161 @@
+#include "control/mainwindow.h"
+#include "notes/notetextedit.h"
+#include "support/notefiles.h"
+#include "support/scriptedprompter.h"
+
+#include <QCryptographicHash>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+
+QByteArray recordBytes(int slot, const QByteArray &base, const QByteArray &noteBytes)
+{
+    return "Pinlets recovery record\nslot " + QByteArray::number(slot) + "\nbased-on " + base + "\nlength "
+           + QByteArray::number(noteBytes.size()) + "\nsha256 "
+           + QCryptographicHash::hash(noteBytes, QCryptographicHash::Sha256).toHex() + "\n\n" + noteBytes;
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// Types at the end of the note's text, as a person would after clicking into it.
+void typeInto(NoteWindow *note, const QString &text)
+{
+    NoteTextEdit *edit = note->textEdit();
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    // Key events carrying the text, as a keyboard layout delivers letters beyond Latin-1.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+class StatusRecorder final
+{
+public:
+    StatusRecorder() { ProgramEnd::setStatusHandler([this](int status) { statuses << status; }); }
+    ~StatusRecorder() { ProgramEnd::setHandler({}); }
+    QList<int> statuses;
+};
+
+} // namespace
+
+class TestNoteRecorder final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typingIsRecorded_data()
+    {
+        QTest::addColumn<QByteArray>("noteFile");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("an existing note")
+            << QByteArray("old\r\n") << QStringLiteral(" and new")
+            << recordBytes(1, sha256("old\r\n"), "old and new\r\n");
+        QTest::newRow("a note opened by New")
+            << QByteArray("<missing>") << QStringLiteral("fresh") << recordBytes(1, "nothing", "fresh\r\n");
+        QTest::newRow("a text beyond Windows-1252 is kept as UTF-8 behind a mark, as the note file would hold it")
+            << QByteArray("<missing>") << QStringLiteral("\u20ac and \u0416")
+            << recordBytes(1, "nothing", "\xef\xbb\xbf\xe2\x82\xac and \xd0\x96\r\n");
+    }
+    void typingIsRecorded()
+    {
+        QFETCH(QByteArray, noteFile);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, record);
+        WorkingFolder folder;
+        if (noteFile != "<missing>")
+            putFile("Note1.TXT", noteFile);
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        if (noteFile == "<missing>")
+            window.stik();
+        typeInto(window.noteSlots().existingWindow(1), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note1.rec"), record, 3000);
+        QCOMPARE(fileBytes("Note1.TXT"), noteFile);
+    }
+
+    void signalWithAnUnsavedNote_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("every note saved") << true << false << 0 << QByteArray("<missing>");
+        QTest::newRow("an edited note that cannot be written")
+            << true << true << 1 << recordBytes(3, sha256("locked\r\n"), "locked edit\r\n");
+        QTest::newRow("an unedited note that cannot be written") << false << true << 0 << QByteArray("<missing>");
+    }
+    void signalWithAnUnsavedNote()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, readOnly);
+        QFETCH(int, status);
+        QFETCH(QByteArray, record);
+        WorkingFolder folder;
+        putFile("Note3.TXT", "locked\r\n");
+        if (readOnly)
+            QVERIFY(QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        ScriptedPrompter prompter;
+        StatusRecorder end;
+        {
+            MainWindow window;
+            window.show();
+            if (edited)
+                typeInto(window.noteSlots().existingWindow(3), QStringLiteral(" edit"));
+            window.endWithoutAsking();
+            QCOMPARE(end.statuses, QList<int>{status});
+            // The kept text is on the disk before the program ends, not later.
+            QCOMPARE(fileBytes(".pinlets/recovery/Note3.rec"), record);
+        }
+        QCOMPARE(fileBytes(".pinlets/recovery/Note3.rec"), record);
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray(edited && !readOnly ? "locked edit\r\n" : "locked\r\n"));
+        QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void nothingTypedMakesNoRecordFolder()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        {
+            MainWindow window;
+            window.show();
+            window.keep();
+            window.noteSlots().restoreAllSlots();
+        }
+        QVERIFY(!QFileInfo::exists(".pinlets/recovery"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
+    }
+
+    void typingBackToTheFileDropsTheRecord()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        NoteWindow *note = window.noteSlots().existingWindow(2);
+        typeInto(note, QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("two\r\n"), "twox\r\n"), 3000);
+        QTest::keyClick(note->textEdit(), Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), QByteArray("<missing>"), 3000);
+    }
+};
+
+QTEST_MAIN(TestNoteRecorder)
+#include "tst_noterecorder.moc"
