@@ -54,6 +54,9 @@ click_button cmdNew
 e2e_wait_window "Pinlet Note 1" >/dev/null
 click_into_note 1
 e2e_type "typed in the first copy"
+# The first copy keeps what was typed in a recovery record; let that settle before the files
+# are compared, so only the second start could change them.
+require "the first copy records the typing" e2e_wait_until 5 grep -q "typed in the first copy" "$notes/.pinlets/recovery/Note1.rec"
 
 # Hidden through the tray, then a second start.
 icon=$(e2e_wait_until 10 e2e_tray_icon_id) || icon=""
