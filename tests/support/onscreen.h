@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -84,6 +86,16 @@ inline bool activate(QWidget *window)
     }
     window->raise();
     window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 1000)) {
+        // With no window manager the toolkit asks for the focus with the time of the last X
+        // event it saw, and the server ignores that request when the focus has changed since,
+        // as it does when a window closes. A window manager answers a click at once instead.
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                                static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+            xcb_flush(x11->connection());
+        }
+    }
     if (!QTest::qWaitForWindowActive(window)) {
         qWarning("activate: %s never took the keyboard", qPrintable(window->objectName()));
         return false;
