@@ -111,6 +111,8 @@ private slots:
         QWidget *viewer = shownViewer();
         QTRY_COMPARE(viewer->windowTitle(), QString("Pinlets Help - Contents"));
         QCOMPARE(viewersShown(), 1);
+        QCOMPARE(viewer->findChild<QTextBrowser *>("helpText")->source().toLocalFile(),
+                 QStringLiteral(CONFIGURED_HELP_FILE));
         for (const QString &title : shownTitles())
             QVERIFY2(!title.contains("Decoy"), qPrintable(title));
         QVERIFY(QTest::qWaitForWindowExposed(viewer));

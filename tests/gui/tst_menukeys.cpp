@@ -31,6 +31,41 @@ class TestMenuKeys final : public QObject
     Q_OBJECT
 
 private slots:
+    // Each window the menu bar opens, reached with Alt and the access keys from a fresh start.
+    void accessKeyOpensWindow_data()
+    {
+        QTest::addColumn<int>("barKey");
+        QTest::addColumn<int>("itemKey");
+        QTest::addColumn<QString>("windowName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Alt+F N: File > New opens note 1")
+            << int(Qt::Key_F) << int(Qt::Key_N) << "FrmNote1" << "Pinlet Note 1";
+        QTest::newRow("Alt+C: Color opens the chooser")
+            << int(Qt::Key_C) << int(Qt::Key_unknown) << "frmColor" << "Choose Color";
+        QTest::newRow("Alt+H C: Help > Contents opens the help")
+            << int(Qt::Key_H) << int(Qt::Key_C) << "helpViewer" << "Pinlets Help - Contents";
+        QTest::newRow("Alt+H A: Help > About This Software opens About")
+            << int(Qt::Key_H) << int(Qt::Key_A) << "frmAbt" << "About This Software";
+    }
+    void accessKeyOpensWindow()
+    {
+        QFETCH(int, barKey);
+        QFETCH(int, itemKey);
+        QFETCH(QString, windowName);
+        QFETCH(QString, title);
+        WorkingFolder folder;
+        BoxAnswers boxes;
+        const auto program = startProgram();
+        QVERIFY(::menuKeys(*program, Qt::Key(barKey), Qt::Key(itemKey)));
+        QTRY_VERIFY(isShown(windowName));
+        QTRY_COMPARE(topLevel(windowName)->windowTitle(), title);
+        // Only that window has come up beside the control window.
+        QStringList expected{title, "Pinlets 2.0"};
+        expected.sort();
+        QCOMPARE(shownTitles(), expected);
+        QVERIFY(boxes.seen.isEmpty());
+    }
+
     void menuKeys()
     {
         WorkingFolder folder;
