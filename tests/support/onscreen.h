@@ -20,7 +20,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <deque>
 #include <memory>
 #include <utility>
