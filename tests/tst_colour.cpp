@@ -123,29 +123,68 @@ private slots:
         QCOMPARE(notes.state(3), SlotState::Closed); // no theme creates no window
     }
 
-    void chooserDesign()
+    void chooserWindowDesign()
     {
         NoteSlots notes;
         ColourChooser chooser(notes);
         QCOMPARE(chooser.objectName(), QString("frmColor"));
+        QCOMPARE(chooser.windowTitle(), QString("Choose Color"));
         QVERIFY(chooser.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(chooser.geometry(), Twips::toScreenRect(4560, 2580, 3030, 3600));
         QCOMPARE(chooser.palette().color(QPalette::Window), QColor(128, 128, 255));
-        for (int i = 0; i < 5; ++i) {
-            const Theme &theme = Themes::table[i];
-            QCOMPARE(chooser.option(i)->objectName(), QString(theme.optionName));
-            QCOMPARE(chooser.option(i)->geometry(), Twips::toScreenRect(360, 240 + 600 * i, 255, 255));
-            QVERIFY(!chooser.option(i)->isChecked());
-            QVERIFY(chooser.option(i)->text().isEmpty());
-            auto *label = chooser.findChild<QLabel *>(theme.labelName);
-            QVERIFY(label);
-            QCOMPARE(label->text(), QString(theme.labelText));
-            QCOMPARE(label->palette().color(QPalette::Window), theme.swatch);
-            QCOMPARE(label->geometry(), Twips::toScreenRect(840, 120 + 600 * i, 1935, 495));
-            QVERIFY(label->font().bold());
-            QCOMPARE(label->font().pointSize(), 18);
-        }
-        QCOMPARE(chooser.findChild<QPushButton *>("Command1")->text(), QString("OK"));
+        auto *ok = chooser.findChild<QPushButton *>("Command1");
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), QString("OK"));
+        QCOMPARE(ok->geometry(), Twips::toScreenRect(1200, 3120, 1095, 375));
+    }
+
+    // Each option with the swatch label beside it, in twips, as the chooser is drawn.
+    void chooserDesign_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("optionName");
+        QTest::addColumn<QRect>("optionTwips");
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("labelText");
+        QTest::addColumn<QRect>("labelTwips");
+        QTest::addColumn<QColor>("swatch");
+        QTest::newRow("Yellow") << 0 << "Option1" << QRect(360, 240, 255, 255) << "Label5" << "Yellow"
+                                << QRect(840, 120, 1935, 495) << QColor(255, 255, 192);
+        QTest::newRow("Blue") << 1 << "Option2" << QRect(360, 840, 255, 255) << "Label2" << "Blue"
+                              << QRect(840, 720, 1935, 495) << QColor(192, 255, 255);
+        QTest::newRow("Green") << 2 << "Option3" << QRect(360, 1440, 255, 255) << "Label3" << "Green"
+                               << QRect(840, 1320, 1935, 495) << QColor(192, 255, 192);
+        QTest::newRow("White") << 3 << "Option4" << QRect(360, 2040, 255, 255) << "Label4" << "White"
+                               << QRect(840, 1920, 1935, 495) << QColor(255, 255, 255);
+        QTest::newRow("Orange") << 4 << "Option5" << QRect(360, 2640, 255, 255) << "Label1" << "Orange"
+                                << QRect(840, 2520, 1935, 495) << QColor(255, 192, 128);
+    }
+    void chooserDesign()
+    {
+        QFETCH(int, theme);
+        QFETCH(QString, optionName);
+        QFETCH(QRect, optionTwips);
+        QFETCH(QString, labelName);
+        QFETCH(QString, labelText);
+        QFETCH(QRect, labelTwips);
+        QFETCH(QColor, swatch);
+        NoteSlots notes;
+        ColourChooser chooser(notes);
+        auto *option = chooser.findChild<QRadioButton *>(optionName);
+        QVERIFY(option);
+        QCOMPARE(chooser.option(theme), option);
+        QCOMPARE(option->geometry(),
+                 Twips::toScreenRect(optionTwips.x(), optionTwips.y(), optionTwips.width(), optionTwips.height()));
+        QVERIFY(!option->isChecked());
+        QVERIFY(option->text().isEmpty());
+        auto *label = chooser.findChild<QLabel *>(labelName);
+        QVERIFY(label);
+        QCOMPARE(label->text(), labelText);
+        QCOMPARE(label->palette().color(QPalette::Window), swatch);
+        QCOMPARE(label->geometry(),
+                 Twips::toScreenRect(labelTwips.x(), labelTwips.y(), labelTwips.width(), labelTwips.height()));
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->font().pointSize(), 18);
     }
 
     void focusAloneSelectsNothing()

@@ -310,18 +310,20 @@ private slots:
         WorkingFolder folder;
         QDir().mkdir("locked");
         QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::ExeOwner);
-        // Root may write in any folder, so only check the outcome when the folder truly refuses.
+        // Root writes in any folder, whatever its mode, so there the refusal cannot be shown.
         QFile probe(folder.file("locked/probe"));
-        const bool refuses = !probe.open(QIODevice::WriteOnly);
-        probe.remove();
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this user may write in a folder that refuses writing (root)");
+        }
         QDir::setCurrent(folder.file("locked"));
         const bool written = bool(NoteFile::writeNoteFile(1, "x"));
+        const bool left = QFile::exists("Note1.TXT");
         QDir::setCurrent(folder.path());
         QFile::setPermissions(folder.file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (refuses)
-            QVERIFY(!written);
-        else
-            QVERIFY(written);
+        QVERIFY(!written);
+        QVERIFY(!left);
     }
 
     void deleteRemovesOnlyItsOwnFile()

@@ -500,21 +500,38 @@ private slots:
         QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
     }
 
+    // The design table of the ten windows, written out here in twips: place and size, the
+    // Delete button's and the push-pin's left edges, which frame line is grey and which
+    // Delete button wears the pad colour.
     void windowDesign_data()
     {
         QTest::addColumn<int>("slot");
         QTest::addColumn<QRect>("twips");
         QTest::addColumn<int>("deleteLeft");
-        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            const NoteWindowDesign &d = NoteDesign::forSlot(slot);
-            QTest::addRow("window %d", slot) << slot << QRect(d.left, d.top, d.width, d.height) << d.deleteLeft;
-        }
+        QTest::addColumn<int>("pictureLeft");
+        QTest::addColumn<bool>("greyFrame");
+        QTest::addColumn<bool>("padButton");
+        QTest::newRow("window 1, left of the screen, pad-coloured button")
+            << 1 << QRect(-75, 1455, 3030, 1950) << 1200 << 840 << false << true;
+        QTest::newRow("window 2") << 2 << QRect(15, 3990, 3030, 1950) << 1320 << 960 << false << false;
+        QTest::newRow("window 3, left of the screen")
+            << 3 << QRect(-15, 6450, 3030, 1950) << 1320 << 960 << false << false;
+        QTest::newRow("window 4, 3015 wide") << 4 << QRect(3075, 1455, 3015, 1950) << 1320 << 960 << false << false;
+        QTest::newRow("window 5") << 5 << QRect(3150, 3960, 3030, 1950) << 1320 << 960 << false << false;
+        QTest::newRow("window 6") << 6 << QRect(3165, 6465, 3030, 1950) << 1200 << 840 << false << false;
+        QTest::newRow("window 7") << 7 << QRect(6225, 1440, 3030, 1950) << 1200 << 840 << false << false;
+        QTest::newRow("window 8, 1935 high") << 8 << QRect(6315, 3945, 3030, 1935) << 1200 << 840 << false << false;
+        QTest::newRow("window 9") << 9 << QRect(6375, 6465, 3030, 1950) << 1440 << 1080 << false << false;
+        QTest::newRow("window 10, grey frame") << 10 << QRect(9375, 1425, 3030, 1950) << 1320 << 960 << true << false;
     }
     void windowDesign()
     {
         QFETCH(int, slot);
         QFETCH(QRect, twips);
         QFETCH(int, deleteLeft);
+        QFETCH(int, pictureLeft);
+        QFETCH(bool, greyFrame);
+        QFETCH(bool, padButton);
         NoteSlots notes;
         NoteWindow *note = notes.window(slot);
         QCOMPARE(note->objectName(), QString("FrmNote%1").arg(slot));
@@ -528,10 +545,19 @@ private slots:
         QCOMPARE(note->deleteButton()->geometry(), Twips::toScreenRect(deleteLeft, 0, 615, 255));
         auto *pin = note->findChild<QWidget *>("Image1");
         QVERIFY(pin);
-        QCOMPARE(pin->geometry(), Twips::toScreenRect(deleteLeft - 360, 0, 480, 480));
+        QCOMPARE(pin->geometry(), Twips::toScreenRect(pictureLeft, 0, 480, 480));
         const QColor button = note->deleteButton()->palette().color(QPalette::Button);
-        QCOMPARE(button == NoteDesign::padColour, slot == 1);
+        QCOMPARE(button == QColor(255, 255, 192), padButton);
+        QCOMPARE(note->backColour(), QColor(255, 255, 192));
+        QCOMPARE(note->textBackColour(), QColor(255, 255, 192));
         QCOMPARE(note->text(), QString());
+
+        // The frame line, 3015 x 1935 from the corner, as the window paints it.
+        const QImage image = note->grab().toImage();
+        const QRect frame = Twips::toScreenRect(0, 0, 3015, 1935);
+        const QColor line = greyFrame ? QColor(128, 128, 128) : note->palette().color(QPalette::WindowText);
+        QCOMPARE(image.pixelColor(0, frame.height() / 2), line);
+        QCOMPARE(image.pixelColor(frame.width() / 2, frame.bottom()), line);
     }
 
     void tableValues()

@@ -144,21 +144,41 @@ private slots:
             QCOMPARE(window.noteSlots().existingWindow(slot)->textBackColour(), QColor(153, 255, 255));
     }
 
+    // The rule itself: the difference of screen and window, rounded to a whole twip, halved,
+    // the remainder dropped towards zero.
+    void centredByTheRule_data()
+    {
+        QTest::addColumn<double>("screenTwips");
+        QTest::addColumn<double>("outerTwips");
+        QTest::addColumn<int>("position");
+        QTest::newRow("a difference of 935.4 twips gives 467") << 1935.4 << 1000.0 << 467;
+        QTest::newRow("a difference of 935 twips also gives 467") << 1935.0 << 1000.0 << 467;
+        QTest::newRow("a difference of -5 twips gives -2") << 1000.0 << 1005.0 << -2;
+    }
     void centredByTheRule()
     {
+        QFETCH(double, screenTwips);
+        QFETCH(double, outerTwips);
+        QFETCH(int, position);
+        QCOMPARE(Twips::centredPosition(screenTwips, outerTwips), position);
+    }
+
+    // The control window on a 1280 x 1024 screen at 96 DPI (19200 x 15360 twips), 15 twips a
+    // pixel. Across: 231 pixels are 3465 twips, (19200 - 3465) / 2 = 7867 twips, pixel 524.
+    // Down: the inner area's 177 pixels and the menu bar's 19 make 196 pixels, 2940 twips,
+    // (15360 - 2940) / 2 = 6210 twips, pixel 414.
+    void centredOnTheScreen()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen->geometry().size() != QSize(1280, 1024) || screen->logicalDotsPerInchX() != 96)
+            QSKIP("needs the 1280 x 1024 screen at 96 DPI that the test's platform configuration gives");
         WorkingFolder folder;
         MainWindow window;
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const double dpi = Twips::screenDpiX();
-        const QSize outer = window.frameGeometry().size();
-        const int left = Twips::centredPosition(Twips::fromPixels(screen->geometry().width(), dpi),
-                                                Twips::fromPixels(outer.width(), dpi));
-        const int top = Twips::centredPosition(Twips::fromPixels(screen->geometry().height(), Twips::screenDpiY()),
-                                               Twips::fromPixels(outer.height(), Twips::screenDpiY()));
-        QCOMPARE(window.pos(), QPoint(Twips::toPixels(left, dpi), Twips::toPixels(top, Twips::screenDpiY())));
+        QCOMPARE(window.frameGeometry().size(), QSize(231, 196));
+        QCOMPARE(window.pos(), QPoint(524, 414));
         // The window is as big as its inner area plus the menu bar.
-        QCOMPARE(window.centralWidget()->size(), Twips::toScreenRect(0, 0, 3465, 2655).size());
-        QCOMPARE(outer.height(), window.centralWidget()->height() + window.menuBar()->sizeHint().height());
+        QCOMPARE(window.centralWidget()->size(), QSize(231, 177));
+        QCOMPARE(window.menuBar()->height(), 19);
     }
 
     void designOfTheControlWindow()

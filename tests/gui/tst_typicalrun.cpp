@@ -1,0 +1,107 @@
+// A whole run as a person makes it with the mouse: a saved note at start, typing, New, Save
+// All, Restore, a colour picked and confirmed, Exit answered Yes, and the next start showing
+// the same notes in that colour. The files are checked byte for byte after every step.
+#include "support/onscreen.h"
+
+#include <QDir>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace OnScreen;
+
+namespace {
+
+QStringList filesInFolder()
+{
+    return QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestTypicalRun final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typicalRun()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        BoxAnswers boxes;
+        EndRecorder end;
+        auto program = startProgram();
+        QCOMPARE(shownNotes(), QStringList{"Pinlet Note 2"});
+
+        QVERIFY(clickIntoNote(2));
+        QVERIFY(type(" typed"));
+        QVERIFY(clickButton(*program, "cmdNew"));
+        QTRY_VERIFY(isShown("FrmNote1"));
+        QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote1")));
+        QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
+        QCOMPARE(noteColour(1), QColor(255, 255, 192));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("<missing>"));
+
+        QVERIFY(clickIntoNote(1));
+        QVERIFY(type("first\nline, \"two\" "));
+        QVERIFY(clickButton(*program, "cmdSavall"));
+        QTRY_COMPARE(shownNotes(), QStringList());
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed\r\n"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("<missing>"));
+        QCOMPARE(filesInFolder(), (QStringList{"Note1.TXT", "Note2.TXT"}));
+
+        QVERIFY(clickButton(*program, "cmdRestore"));
+        QTRY_COMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
+
+        QVERIFY(clickButton(*program, "cmdColor"));
+        QTRY_VERIFY(isShown("frmColor"));
+        QWidget *chooser = topLevel("frmColor");
+        QCOMPARE(chooser->windowTitle(), QString("Choose Color"));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        QCOMPARE(noteColour(2), QColor(255, 255, 192)); // the chooser picks nothing when it opens
+        QVERIFY(click(chooser->findChild<QRadioButton *>("Option3")));
+        QCOMPARE(noteColour(1), QColor(204, 255, 204));
+        QCOMPARE(noteColour(2), QColor(204, 255, 204));
+        QVERIFY(click(chooser->findChild<QPushButton *>("Command1")));
+        QTRY_VERIFY(!isShown("frmColor"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("<missing>"));
+
+        QVERIFY(clickIntoNote(2));
+        QVERIFY(type(" again"));
+        boxes.answer(Qt::Key_Y, Qt::AltModifier);
+        QVERIFY(clickButton(*program, "cmdExit"));
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, QString("Kestrow Software"));
+        QCOMPARE(boxes.seen[0].text, QString("Do you want to save all open pinlets ?"));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Question);
+        QCOMPARE(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(end.ends, 1);
+        QCOMPARE(shownTitles(), QStringList());
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed again\r\n"));
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
+        program.reset();
+
+        // The next start.
+        program = startProgram();
+        QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
+        QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote1")));
+        QCOMPARE(noteColour(1), QColor(204, 255, 204));
+        QVERIFY(clickIntoNote(2));
+        QVERIFY(type(" lost"));
+        boxes.answer(Qt::Key_N, Qt::AltModifier);
+        QVERIFY(clickButton(*program, "cmdExit"));
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen[1].text, QString("Do you want to save all open pinlets ?"));
+        QCOMPARE(end.ends, 2);
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed again\r\n"));
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
+        QCOMPARE(boxes.unexpected, 0);
+        QVERIFY(boxes.allAnswered());
+    }
+};
+
+QTEST_MAIN(TestTypicalRun)
+#include "tst_typicalrun.moc"
