@@ -370,7 +370,7 @@ void MainWindow::bye()
     // Either answer settles every note: No is the user's choice to let the typing go.
     NoteCommands::closeAll(m_slots);
     m_recorder.dropSettled();
-    finishExit();
+    finishExit(Ending::ByUser);
 }
 
 void MainWindow::endWithoutAsking()
@@ -381,7 +381,7 @@ void MainWindow::endWithoutAsking()
     m_recorder.dropSettled();
     const bool unsavedLeft = keepUnsaved(unsaved);
     NoteCommands::closeAll(m_slots);
-    finishExit(unsavedLeft ? 1 : 0);
+    finishExit(Ending::Unattended, unsavedLeft ? 1 : 0);
 }
 
 void MainWindow::saveWithoutEnding()
@@ -431,10 +431,21 @@ bool MainWindow::keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved)
     return unsavedLeft;
 }
 
-void MainWindow::finishExit(int status)
+void MainWindow::finishExit(Ending ending, int status)
 {
     m_ending = true;
-    ColourFile::writeColorFile(colorCode());
+    // A colour file that cannot be written keeps the colour it held; the user hears why.
+    const TextFile::WriteResult colour = ColourFile::writeColorFile(colorCode());
+    if (!colour) {
+        const QString why = QStringLiteral("The Pinlets colour could not be saved (%1): %2")
+                                .arg(ColourFile::fileName(), NoteCommands::reasonText(colour));
+        if (ending == Ending::ByUser) {
+            Messages::inform(why);
+        } else {
+            std::fprintf(stderr, "Pinlets: %s\n", qPrintable(why));
+            status = 1;
+        }
+    }
     hide();
     ProgramEnd::end(status);
 }

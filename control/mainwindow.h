@@ -78,7 +78,10 @@ private:
     void startUp();
     void centreOnScreen();
     void colourNewNoteOne(NoteWindow *note);
-    void finishExit(int status = 0);
+    // Who is ending the program: the user, who can be told what could not be saved, or the
+    // desktop or a signal, when nobody is there to answer.
+    enum class Ending { ByUser, Unattended };
+    void finishExit(Ending ending, int status = 0);
     void recoverTypedNotes();
     bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();

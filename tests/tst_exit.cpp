@@ -200,7 +200,7 @@ private slots:
     }
 
     // Exit writes the colour file only when it is a regular file it may write; a pipe or a
-    // device in its place stays exactly as it was, and the program ends all the same.
+    // device in its place stays exactly as it was, the user is told, and the program ends.
     void colourFileThatCannotBeWrittenStays_data()
     {
         QTest::addColumn<QString>("kind");
@@ -230,6 +230,10 @@ private slots:
         prompter.answerNext(Messages::Answer::Yes);
         window.bye();
         QCOMPARE(end.ends, 1);
+        // One notice names the colour file; the reason is the system's own words.
+        QCOMPARE(prompter.notices.size(), 1);
+        QVERIFY2(prompter.notices.front().startsWith("The Pinlets colour could not be saved (Note12.TXT): "),
+                 qPrintable(prompter.notices.front()));
         if (kind == "FIFO") {
             QCOMPARE(::lstat("Note12.TXT", &info), 0);
             QVERIFY(S_ISFIFO(info.st_mode));

@@ -6,7 +6,7 @@
 # open and leave Note1.TXT as it was while note 2 is saved; Exit asks whether to exit anyway,
 # again naming note 1, and after Yes the program ends normally with Note1.TXT still untouched
 # and no temporary file left behind. Rows whose fault hits Note12.TXT change the colour and
-# exit: the colour file must stay as it was. In "swap:" rows someone replaces Note1.TXT after
+# exit: the colour file must stay as it was, and the user is told why. In "swap:" rows someone replaces Note1.TXT after
 # start-up by a FIFO or a link to a device, which must stay exactly that.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,6 +67,7 @@ if [[ "$fault" == *:Note12.TXT ]]; then
     e2e_type " two"
     click_button cmdExit
     check_box_says "Exit asks first" "Do you want to save all open pinlets ?" alt+y
+    check_box_names "Exit says the colour was not saved, and why" Note12.TXT "$reason" Return
     wait_exit
     check_eq "the program ends" 0 "$EXIT_STATUS"
     check "the fault was really made" grep -q "^faultshim: .*Note12\.TXT" "$E2E_TMP/pinlets.log"
