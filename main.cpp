@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "control/session.h"
+#include "platform/returnkeyfilter.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     // The program ends only through Exit: hiding the control window to the tray, or closing
     // the last message box while it is hidden, must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    ReturnKeyFilter::installOnApplication();
 
     MainWindow window;
     window.show();

@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -99,4 +100,10 @@ void ColourChooser::optionClicked(int theme)
 {
     if (isSelected(theme))
         NoteColouring::colourAllNotes(m_notes, Themes::table[static_cast<std::size_t>(theme)].noteColour);
+}
+
+void ColourChooser::closeEvent(QCloseEvent *event)
+{
+    // The chooser is borderless and ends only through OK; a window manager's close is ignored.
+    event->ignore();
 }

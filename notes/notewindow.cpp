@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -104,4 +105,11 @@ void NoteWindow::showEvent(QShowEvent *event)
     // A note that appears is ready for typing.
     activateWindow();
     m_text->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteWindow::closeEvent(QCloseEvent *event)
+{
+    // A note has no close box: a window manager's close (Alt+F4) would hide it with its text,
+    // and Save All and Exit would then pass over it. The program closes notes without this.
+    event->ignore();
 }

@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
+#include "platform/returnkeyfilter.h"
 #include "platform/twips.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
@@ -19,6 +20,9 @@ class TestStartup final : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's Return key, as main() sets it up.
+    void initTestCase() { ReturnKeyFilter::installOnApplication(); }
+
     void noFilesShowsNoNote()
     {
         WorkingFolder folder;
