@@ -54,7 +54,8 @@ MessageDialog::MessageDialog(Kind kind, const QString &title, const QString &tex
     auto *grid = new QGridLayout(this);
     grid->addWidget(icon, 0, 0, Qt::AlignTop);
     grid->addItem(new QSpacerItem(7, 1, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, 1);
-    grid->addWidget(m_text, 0, 2);
+    // The text takes its own height, centred beside the icon, however tall the icon is.
+    grid->addWidget(m_text, 0, 2, Qt::AlignVCenter);
     grid->addWidget(m_buttons, 1, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
