@@ -79,3 +79,21 @@ client_window() {
     ((${#found[@]} == 1)) || return 1
     printf '%s\n' "${found[0]}"
 }
+
+# True when window WID's Motif hints leave the close function out, so a window manager that
+# honours them draws no close box and offers no close (openbox offers it all the same).
+hints_refuse_close() {
+    local values flags functions
+    values=$(xprop -id "$1" _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^[^=]*= //p') || return 1
+    [[ -n "$values" ]] || return 1
+    IFS=', ' read -r flags functions _ <<<"$values"
+    (((flags & 1) && !(functions & 1) && !(functions & 32)))
+}
+
+# Clicks the close button at the right end of the title bar that openbox puts over WID.
+click_frame_close() {
+    local frame x y w h
+    frame=$(frame_of "$1") || return 1
+    read -r x y w h <<<"$(e2e_geometry "$frame")" || return 1
+    e2e_click $((x + w - 12)) $((y + 10))
+}
