@@ -30,6 +30,17 @@ click_button cmdSavall
 wait_no_notes
 check_file_bytes "Save All saves the note with everything typed" "$notes/Note2.TXT" 'two more again\r\n'
 
+# A notice (New twice: the second finds note 1 unused) still closes with Escape or the request.
+click_button cmdNew
+e2e_wait_window "Pinlet Note 1" 5 >/dev/null
+click_button cmdNew
+check "Escape closes a notice" answer_box Escape
+click_button cmdNew
+notice=$(e2e_wait_window "Kestrow Software" 5) || notice=""
+check "the close request reaches the notice" send_close_request "$notice"
+check "and closes it" e2e_wait_until 5 window_gone "$notice"
+check "the program runs on" kill -0 "$E2E_PID"
+
 click_button cmdColor
 click_colour_option 1
 chooser=$(e2e_window_id "Choose Color")
@@ -46,6 +57,7 @@ check "the question is still there" shown "Kestrow Software"
 check "Exit's question, answered No" answer_box alt+n
 check "the program ends" e2e_wait_gone "$E2E_PID" 10
 check_file_bytes "the chooser's OK stored Blue" "$notes/Note12.TXT" 'b\r\n'
+check_missing "No saved nothing of note 1" "$notes/Note1.TXT"
 
 # --- openbox: Alt+F4 on the focused window ---------------------------------------------------
 start_openbox
