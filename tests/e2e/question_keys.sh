@@ -87,8 +87,8 @@ press_on_box() {
 
 # Checks what ROW shows after its keys: the program, the windows and each file.
 check_outcome() {
-    local row=$1 outcome=$2 box=$3 files="Note2.TXT Note3.TXT "
-    case $outcome in saved | discarded | lost | exit-asked) files="Note12.TXT $files" ;; esac
+    local row=$1 outcome=$2 box=$3 expected_files="Note2.TXT Note3.TXT "
+    case $outcome in saved | discarded | lost | exit-asked) expected_files="Note12.TXT $expected_files" ;; esac
     case $outcome in
         saved | discarded | lost)
             check "$row: the program ends" e2e_wait_gone "$E2E_PID" 10
@@ -123,7 +123,7 @@ check_outcome() {
             ;;
     esac
     check_file_bytes "$row: Note3.TXT is as it was" "$folder/Note3.TXT" 'three\r\n'
-    check_eq "$row: no other file appears" "$files" "$(cd "$folder" && ls | LC_ALL=C sort | tr '\n' ' ')"
+    check_eq "$row: no other file appears" "$expected_files" "$(cd "$folder" && ls | LC_ALL=C sort | tr '\n' ' ')"
 }
 
 declare -A box_size=()

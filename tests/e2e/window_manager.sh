@@ -48,7 +48,6 @@ start_openbox() {
     _e2e_need_main_shell start_openbox
     command -v openbox >/dev/null || _e2e_die "openbox is not installed"
     e2e_spawn openbox --sm-disable
-    E2E_WM_PID=$E2E_LAST_PID
     e2e_wait_until 10 window_manager_running >/dev/null || _e2e_die "openbox did not start"
 }
 
@@ -92,8 +91,8 @@ hints_refuse_close() {
 
 # Clicks the close button at the right end of the title bar that openbox puts over WID.
 click_frame_close() {
-    local frame x y w h
+    local frame x y w
     frame=$(frame_of "$1") || return 1
-    read -r x y w h <<<"$(e2e_geometry "$frame")" || return 1
+    read -r x y w _ <<<"$(e2e_geometry "$frame")" || return 1
     e2e_click $((x + w - 12)) $((y + 10))
 }
