@@ -104,6 +104,7 @@ void ColourChooser::optionClicked(int theme)
 
 void ColourChooser::closeEvent(QCloseEvent *event)
 {
-    // The chooser is borderless and ends only through OK; a window manager's close is ignored.
+    // The chooser is borderless and ends through OK (or with the program), neither of which
+    // sends a close event; a window manager's close request is ignored.
     event->ignore();
 }

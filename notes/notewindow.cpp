@@ -110,6 +110,7 @@ void NoteWindow::showEvent(QShowEvent *event)
 void NoteWindow::closeEvent(QCloseEvent *event)
 {
     // A note has no close box: a window manager's close (Alt+F4) would hide it with its text,
-    // and Save All and Exit would then pass over it. The program closes notes without this.
+    // and Save All and Exit would then pass over it. The program's own closing (Save All,
+    // Delete, Exit) drops the window without a close event, so it still works.
     event->ignore();
 }
