@@ -2,6 +2,7 @@
 #include "control/session.h"
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
+#include "platform/returnkeyfilter.h"
 
 #include <QApplication>
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     // The program ends only through Exit: hiding the control window to the tray, or closing
     // the last message box while it is hidden, must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    ReturnKeyFilter::installOnApplication();
 
     InstanceChannel channel;
     if (claim == InstanceLock::Claim::Taken && !channel.listen(InstanceChannel::nameForWorkingFolder()))

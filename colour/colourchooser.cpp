@@ -7,6 +7,7 @@
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,4 +102,11 @@ void ColourChooser::optionClicked(int theme)
 {
     if (isSelected(theme))
         NoteColouring::colourAllNotes(m_notes, Themes::table[static_cast<std::size_t>(theme)].noteColour);
+}
+
+void ColourChooser::closeEvent(QCloseEvent *event)
+{
+    // The chooser is borderless and ends through OK (or with the program), neither of which
+    // sends a close event; a window manager's close request is ignored.
+    event->ignore();
 }

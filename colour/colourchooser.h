@@ -27,6 +27,9 @@ signals:
     // OK was pressed; the code is that of the selected option, or nothing.
     void confirmed(const std::optional<QString> &code);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void optionClicked(int theme);
 

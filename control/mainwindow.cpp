@@ -24,7 +24,6 @@
 #include "print/noteprinter.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -280,17 +279,6 @@ void MainWindow::showEvent(QShowEvent *event)
     // Shown after the notes, the control window takes the keyboard, on New Pinlet.
     activateWindow();
     button("cmdNew")->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::keyPressEvent(QKeyEvent *event)
-{
-    // Enter presses the button that has the keyboard, as on any form of the desktop.
-    auto *focused = qobject_cast<QPushButton *>(focusWidget());
-    if (focused && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        focused->animateClick();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -8,6 +8,7 @@
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -110,4 +111,12 @@ void NoteWindow::showEvent(QShowEvent *event)
     // A note that appears is ready for typing.
     activateWindow();
     m_text->setFocus(Qt::OtherFocusReason);
+}
+
+void NoteWindow::closeEvent(QCloseEvent *event)
+{
+    // A note has no close box: a window manager's close (Alt+F4) would hide it with its text,
+    // and Save All and Exit would then pass over it. The program's own closing (Save All,
+    // Delete, Exit) drops the window without a close event, so it still works.
+    event->ignore();
 }

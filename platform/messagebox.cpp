@@ -1,6 +1,6 @@
 #include "platform/messagebox.h"
 
-#include <QMessageBox>
+#include "platform/messagedialog.h"
 
 namespace Messages {
 
@@ -12,10 +12,9 @@ Answer ask(const QString &text)
 {
     if (installedPrompter)
         return installedPrompter->askYesNo(text);
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(title), text,
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    MessageDialog box(MessageDialog::Kind::Question, QString::fromLatin1(title), text);
+    box.exec();
+    return box.answer() == QDialogButtonBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void inform(const QString &text)
@@ -24,7 +23,7 @@ void inform(const QString &text)
         installedPrompter->inform(text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), text, QMessageBox::Ok);
+    MessageDialog box(MessageDialog::Kind::Information, QString::fromLatin1(title), text);
     box.exec();
 }
 

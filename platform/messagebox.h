@@ -20,9 +20,10 @@ public:
     virtual void inform(const QString &text) = 0;
 };
 
-// Yes/No with the question icon.
+// Yes/No with the question icon, Yes the default. Only Yes or No answers it: Escape and the
+// close request are ignored, so no key or close box ever takes an answer for the user.
 Answer ask(const QString &text);
-// One OK button with the information icon.
+// One OK button with the information icon; Escape, Return and the close box dismiss it.
 void inform(const QString &text);
 
 // Replaces the real message boxes; nullptr puts them back.

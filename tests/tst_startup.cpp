@@ -1,6 +1,7 @@
 #include "colour/colourfile.h"
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
+#include "platform/returnkeyfilter.h"
 #include "platform/twips.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
@@ -23,6 +24,9 @@ class TestStartup final : public QObject
     Q_OBJECT
 
 private slots:
+    // The program's Return key, as main() sets it up.
+    void initTestCase() { ReturnKeyFilter::installOnApplication(); }
+
     void noFilesShowsNoNote()
     {
         WorkingFolder folder;
