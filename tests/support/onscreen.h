@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/mainwindow.h"
+#include "platform/returnkeyfilter.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -10,7 +11,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -213,6 +218,7 @@ inline QString xprop(QWidget *window, const QString &property)
 inline std::unique_ptr<MainWindow> startProgram()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    ReturnKeyFilter::installOnApplication();
     auto window = std::make_unique<MainWindow>();
     window->show();
     if (!QTest::qWaitForWindowActive(window.get()))
@@ -255,15 +261,20 @@ public:
 private:
     void look()
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box == m_current || !box->isVisible())
+        // The program's message box: a dialog named "messageBox" with its text in "messageText"
+        // and its buttons in "messageButtons".
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("messageBox") || box == m_current || !box->isVisible())
             return;
         if (QGuiApplication::focusWindow() != box->windowHandle()) {
             box->activateWindow();
             return;
         }
         m_current = box;
-        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        const auto *text = box->findChild<QLabel *>(QStringLiteral("messageText"));
+        const auto *buttons = box->findChild<QDialogButtonBox *>(QStringLiteral("messageButtons"));
+        seen.append({box->windowTitle(), text ? text->text() : QString(), iconShown(box),
+                     QMessageBox::StandardButtons(buttons ? int(buttons->standardButtons()) : 0)});
         if (m_keys.empty()) {
             ++unexpected;
             box->done(QMessageBox::No);
@@ -274,8 +285,27 @@ private:
         QTest::keyClick(box->windowHandle(), key, modifiers);
     }
 
+    // Which of the style's two message icons the box shows.
+    static QMessageBox::Icon iconShown(QDialog *box)
+    {
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("messageIcon"));
+        if (!label)
+            return QMessageBox::NoIcon;
+        const QImage shown = label->pixmap().toImage();
+        const int size = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+        const std::pair<QMessageBox::Icon, QStyle::StandardPixmap> icons[] = {
+            {QMessageBox::Question, QStyle::SP_MessageBoxQuestion},
+            {QMessageBox::Information, QStyle::SP_MessageBoxInformation},
+        };
+        for (const auto &[icon, picture] : icons) {
+            if (box->style()->standardIcon(picture, nullptr, box).pixmap(size, size).toImage() == shown)
+                return icon;
+        }
+        return QMessageBox::NoIcon;
+    }
+
     QTimer m_timer;
-    QPointer<QMessageBox> m_current;
+    QPointer<QDialog> m_current;
     std::deque<std::pair<Qt::Key, Qt::KeyboardModifiers>> m_keys;
 };
 

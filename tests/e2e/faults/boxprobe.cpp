@@ -9,7 +9,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QMessageBox>
+#include <QDialog>
+#include <QLabel>
 #include <QObject>
 
 namespace {
@@ -27,19 +28,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched))
+            auto *box = qobject_cast<QDialog *>(watched);
+            if (box && box->objectName() == QLatin1String("messageBox"))
                 record(box);
         }
         return false;
     }
 
 private:
-    void record(const QMessageBox *box) const
+    // The program's message box is a dialog named "messageBox" whose text is the label
+    // "messageText".
+    void record(const QDialog *box) const
     {
+        const auto *text = box->findChild<QLabel *>(QStringLiteral("messageText"));
         QFile log(m_logPath);
-        if (!log.open(QIODevice::Append))
+        if (!text || !log.open(QIODevice::Append))
             return;
-        log.write("=== box\n" + box->windowTitle().toUtf8() + '\n' + box->text().toUtf8() + '\n');
+        log.write("=== box\n" + box->windowTitle().toUtf8() + '\n' + text->text().toUtf8() + '\n');
     }
 
     QString m_logPath;
