@@ -25,9 +25,9 @@
 #
 # Variables for the test: PINLETS (absolute program path), E2E_TMP, E2E_PID
 # and E2E_WID (last started program and its main window), E2E_PDF_DIR,
-# E2E_CUPS_QUEUE, E2E_LAST_PID (last e2e_spawn), E2E_XVFB_PID, E2E_TRAY_PID,
-# E2E_CUPS_PID, and E2E_DISPLAY_US, E2E_TRAY_US, E2E_CUPS_US (start-up
-# times in microseconds, for diagnostics only).
+# E2E_CUPS_QUEUE, E2E_CUPS_BACKEND, E2E_LAST_PID (last e2e_spawn),
+# E2E_XVFB_PID, E2E_TRAY_PID, E2E_CUPS_PID, and E2E_DISPLAY_US, E2E_TRAY_US,
+# E2E_CUPS_US (start-up times in microseconds, for diagnostics only).
 #
 # Checks never stop the script: they print "ok - NAME" or "FAIL - NAME" with
 # expected and actual values and are counted; e2e_finish prints the tally.
@@ -39,6 +39,7 @@ E2E_PIDS=()
 E2E_PID=""
 E2E_WID=""
 E2E_CUPS_PID=""
+E2E_CUPS_BACKEND=""
 E2E_XVFB_PID=""
 E2E_TRAY_PID=""
 E2E_LAST_PID=""
@@ -308,21 +309,63 @@ e2e_start_tray() {
 }
 
 # Start a private cupsd on a Unix socket in $E2E_TMP with one default,
-# enabled, accepting queue ($E2E_CUPS_QUEUE) whose PDFs land in $E2E_PDF_DIR.
+# enabled, accepting queue ($E2E_CUPS_QUEUE) whose PDFs land in $E2E_PDF_DIR,
+# named TITLE-job_N.pdf.  Nothing outside $E2E_TMP is written, and no group
+# membership is needed, so this works for root and for an ordinary user.
+#
+# Two routes print the page, both from the CUPS-PDF driver's PostScript:
+#  - root, where a mount namespace can be made: the real cups-pdf backend,
+#    whose settings (read only from /etc/cups) come from a private folder
+#    bound over /etc/cups inside cupsd's own namespace;
+#  - everywhere else (an ordinary user, no CAP_SYS_ADMIN, or
+#    E2E_CUPS_NO_NAMESPACE=1): tests/e2e/pdffile_backend.sh, which writes the
+#    PDF with Ghostscript, since cups-pdf refuses to run unless root.  An
+#    ordinary user's cupsd runs everything as that user.
+# E2E_CUPS_BACKEND says which (cups-pdf or pdffile), E2E_CUPS_ISOLATION
+# whether cupsd has its own mount namespace (namespace or none).
 e2e_start_cups() {
     _e2e_need_main_shell e2e_start_cups
-    local c=$E2E_TMP/cups t0 deadline ppd uri pdfconf
+    local c=$E2E_TMP/cups t0 deadline ppd uri run_user run_group d
     t0=$(_e2e_now_us)
     deadline=$((t0 + 20000000))
     mkdir -p "$c/etc" "$c/log" "$c/etc-cups" "$c/spool" "$c/cache" "$c/state" "$E2E_PDF_DIR"
-    # cupsd fixes the modes of spool, cache and state itself, but not of its
-    # temp folder, where filters (run as user lp) write.
-    install -d -m 1770 -g lp "$c/tmp"
-    # Filters run as user lp: they must be able to reach the spool folders.
-    chmod 0711 "$E2E_TMP"
     chmod 0755 "$c" "$E2E_PDF_DIR"
+    if (($(id -u) == 0)); then
+        # cupsd started by root runs filters as user lp (it never runs them
+        # as root): lp must reach the spool folders and write in the temp
+        # folder, which cupsd, unlike spool, cache and state, does not fix.
+        run_user=lp run_group=lp
+        install -d -m 1770 -g lp "$c/tmp"
+        chmod 0711 "$E2E_TMP"
+    else
+        # Unprivileged, cupsd runs every filter and backend as this user.
+        run_user=$(id -un) run_group=$(id -gn)
+        install -d -m 0700 "$c/tmp"
+    fi
+    if [[ "${E2E_CUPS_NO_NAMESPACE:-0}" != 1 ]] && (($(id -u) == 0)) && [[ -d /etc/cups ]] &&
+        [[ -x /usr/lib/cups/backend/cups-pdf ]] &&
+        unshare --mount --propagation private true 2>/dev/null; then
+        E2E_CUPS_BACKEND=cups-pdf E2E_CUPS_ISOLATION=namespace
+    else
+        E2E_CUPS_BACKEND=pdffile E2E_CUPS_ISOLATION=none
+    fi
+    # A private ServerBin: the machine's filters and helpers, and one backend.
+    # cupsd started by root runs a backend that only root may run (mode 0700)
+    # as root; filters stay with user lp.
+    mkdir -p "$c/bin/backend"
+    for d in filter daemon driver monitor notifier cgi-bin; do
+        if [[ -e /usr/lib/cups/$d ]]; then ln -sfn "/usr/lib/cups/$d" "$c/bin/$d"; fi
+    done
+    if [[ "$E2E_CUPS_BACKEND" == cups-pdf ]]; then
+        ln -sfn /usr/lib/cups/backend/cups-pdf "$c/bin/backend/cups-pdf"
+        uri=cups-pdf:/
+    else
+        install -m 0700 "${BASH_SOURCE[0]%/*}/pdffile_backend.sh" "$c/bin/backend/pdffile"
+        uri=pdffile:$E2E_PDF_DIR
+    fi
     cat >"$c/etc/cups-files.conf" <<EOF
 ServerRoot $c/etc
+ServerBin $c/bin
 RequestRoot $c/spool
 TempDir $c/tmp
 CacheDir $c/cache
@@ -332,8 +375,8 @@ ErrorLog $c/log/error_log
 PageLog $c/log/page_log
 Printcap $c/printcap
 SystemGroup root
-User lp
-Group lp
+User $run_user
+Group $run_group
 FileDevice No
 EOF
     cat >"$c/etc/cupsd.conf" <<EOF
@@ -361,35 +404,17 @@ PreserveJobHistory Yes
   </Limit>
 </Policy>
 EOF
-    # cups-pdf reads its settings only from /etc/cups.  Preferably cupsd runs
-    # in its own mount namespace where a private folder is bound over
-    # /etc/cups, so nothing outside $E2E_TMP changes; without that (no
-    # CAP_SYS_ADMIN) a uniquely named /etc/cups/cups-pdf-NAME.conf is used
-    # and removed again by the EXIT trap (E2E_CUPS_NO_NAMESPACE=1 forces that).
-    local -a launch
-    if [[ "${E2E_CUPS_NO_NAMESPACE:-0}" != 1 ]] && [[ -d /etc/cups ]] &&
-        unshare --mount --propagation private true 2>/dev/null; then
-        pdfconf=$c/etc-cups/cups-pdf.conf
-        uri=cups-pdf:/
+    local -a launch=()
+    if [[ "$E2E_CUPS_BACKEND" == cups-pdf ]]; then
         # shellcheck disable=SC2016 # expanded by the inner shell
         launch=(unshare --mount --propagation private -- /bin/sh -c \
             'mount --bind "$0" /etc/cups && exec "$@"' "$c/etc-cups")
-        E2E_CUPS_ISOLATION=namespace
-    else
-        local name
-        name=$(basename "$E2E_TMP" | tr -c 'A-Za-z0-9\n' '-')
-        pdfconf=/etc/cups/cups-pdf-$name.conf
-        uri=cups-pdf:/$name
-        E2E_CLEAN_FILES+=("$pdfconf")
-        launch=()
-        E2E_CUPS_ISOLATION=etc-file
-    fi
-    # Out is for known users (root included), AnonDirName for the others; both
-    # point at $E2E_PDF_DIR.  Files are named TITLE-job_N.pdf: Label 2 adds the
-    # job id so jobs with the same title never overwrite each other, TitlePref 1
-    # takes the job's title rather than the PostScript one (which cups-pdf
-    # garbles), Cut -1 keeps extensions such as ".txt" in the title.
-    cat >"$pdfconf" <<EOF
+        # Out is for known users (root included), AnonDirName for the others;
+        # both point at $E2E_PDF_DIR.  Label 2 adds the job id so jobs with the
+        # same title never overwrite each other, TitlePref 1 takes the job's
+        # title rather than the PostScript one (which cups-pdf garbles), Cut -1
+        # keeps extensions such as ".txt" in the title.
+        cat >"$c/etc-cups/cups-pdf.conf" <<EOF
 Out $E2E_PDF_DIR
 AnonDirName $E2E_PDF_DIR
 Spool $c/pdf-spool
@@ -403,6 +428,7 @@ UserUMask 0022
 AnonUMask 0022
 DecodeHexStrings 1
 EOF
+    fi
     "${launch[@]}" cupsd -f -c "$c/etc/cupsd.conf" -s "$c/etc/cups-files.conf" \
         </dev/null >"$c/log/cupsd.out" 2>&1 &
     E2E_CUPS_PID=$!

@@ -174,29 +174,87 @@ check_eq "tray icon of a process is found" "$icon" "$(e2e_wait_until 5 e2e_tray_
 check_fails "no tray icon for another process" e2e_tray_icon_id 999998
 
 # --- printing ------------------------------------------------------------------
-e2e_start_cups
-check_eq "CUPS_SERVER is the private socket" "$E2E_TMP/cups.sock" "$CUPS_SERVER"
-check "private scheduler runs" bash -c 'lpstat -r | grep -q "is running"'
-check_eq "default destination" "system default destination: $E2E_CUPS_QUEUE" "$(lpstat -d)"
-check "queue enabled" bash -c 'lpstat -p "$1" | grep -q enabled' _ "$E2E_CUPS_QUEUE"
-check "queue accepting" bash -c 'lpstat -a "$1" | grep -q accepting' _ "$E2E_CUPS_QUEUE"
-text="selftest line $$ $(basename "$E2E_TMP")"
-printf '%s\n' "$text" | lp -t selftest >/dev/null
-mapfile -t pdfs < <(e2e_wait_pdfs 1 60)
-check_eq "one PDF landed" 1 "${#pdfs[@]}"
-check_eq "PDF is named after the job" "$E2E_PDF_DIR/selftest-job_1.pdf" "${pdfs[0]:-}"
-check_eq "PDF has one page" 1 "$(pdfinfo "${pdfs[0]}" 2>/dev/null | awk '/^Pages:/ { print $2 }')"
-check_eq "PDF holds the text" "$text" "$(pdftotext "${pdfs[0]}" - 2>/dev/null | sed '/^[[:space:]]*$/d')"
-printf 'second\n' | lp -t selftest >/dev/null
-mapfile -t pdfs < <(e2e_wait_pdfs 2 60)
-check_eq "a second job with the same title is a second file" 2 "${#pdfs[@]}"
-check_eq "the newest PDF is listed last" "second" "$(pdftotext "${pdfs[1]:-/dev/null}" - 2>/dev/null | sed '/^[[:space:]]*$/d')"
-check_eq "nothing left in the queue" "" "$(lpstat -o)"
-cups_pid=$E2E_CUPS_PID
-e2e_stop_cups
-check_fails "scheduler is stopped" kill -0 "$cups_pid"
-check_fails "lp fails without the scheduler" bash -c 'echo x | lp'
-check_eq "CUPS_SERVER still private" "$E2E_TMP/cups.sock" "$CUPS_SERVER"
+# The private backend on its own, before any scheduler: it names its device, and a job it
+# cannot place fails (exit 1, CUPS's "backend failed") without leaving a file.
+backend=$HERE/pdffile_backend.sh
+check_eq "the private backend names its device" 'file pdffile "Unknown" "PDF files in a folder"' \
+    "$(bash "$backend")"
+mkdir -p "$E2E_TMP/direct"
+rc=0
+echo x | DEVICE_URI=pdffile:$E2E_TMP/no-such-folder bash "$backend" 7 me t 1 '' 2>/dev/null || rc=$?
+check_eq "a job for a missing folder fails" 1 "$rc"
+rc=0
+DEVICE_URI=pdffile:$E2E_TMP/direct bash "$backend" 7 me t 1 '' </dev/null 2>/dev/null || rc=$?
+check_eq "an empty job fails" 1 "$rc"
+rc=0
+echo 'not a page' | DEVICE_URI=pdffile:$E2E_TMP/direct bash "$backend" 7 me t 1 '' 2>/dev/null || rc=$?
+check_eq "a job Ghostscript cannot read fails" 1 "$rc"
+check_eq "failed jobs leave nothing behind" "" "$(ls -A "$E2E_TMP/direct")"
+
+# The names of /etc/cups's entries: a private print server adds none, as root or not.
+etc_cups() { [[ ! -d /etc/cups ]] || find /etc/cups -mindepth 1 -printf '%P\n' | LC_ALL=C sort; }
+etc_before=$(etc_cups)
+
+# Prints through one route and checks the page and the queue; the scheduler is stopped
+# again at the end and its folders removed, so the next route starts with job 1.
+print_route() {
+    local label=$1 want_backend=$2 want_user=$3
+    e2e_start_cups
+    check_eq "$label: printed by $want_backend" "$want_backend" "$E2E_CUPS_BACKEND"
+    check_eq "$label: scheduler runs as $want_user" "$want_user" \
+        "$(ps -o user= -p "$E2E_CUPS_PID" | tr -d ' ')"
+    check_eq "$label: CUPS_SERVER is the private socket" "$E2E_TMP/cups.sock" "$CUPS_SERVER"
+    check "$label: private scheduler runs" bash -c 'lpstat -r | grep -q "is running"'
+    check_eq "$label: default destination" "system default destination: $E2E_CUPS_QUEUE" "$(lpstat -d)"
+    check "$label: queue enabled" bash -c 'lpstat -p "$1" | grep -q enabled' _ "$E2E_CUPS_QUEUE"
+    check "$label: queue accepting" bash -c 'lpstat -a "$1" | grep -q accepting' _ "$E2E_CUPS_QUEUE"
+    local text
+    local -a pdfs
+    text="selftest line $$ $(basename "$E2E_TMP")"
+    printf '%s\n' "$text" | lp -t selftest >/dev/null
+    mapfile -t pdfs < <(e2e_wait_pdfs 1 60)
+    check_eq "$label: one PDF landed" 1 "${#pdfs[@]}"
+    check_eq "$label: PDF is named after the job" "$E2E_PDF_DIR/selftest-job_1.pdf" "${pdfs[0]:-}"
+    check_eq "$label: PDF has one page" 1 "$(pdfinfo "${pdfs[0]}" 2>/dev/null | awk '/^Pages:/ { print $2 }')"
+    check_eq "$label: PDF holds the text" "$text" "$(pdftotext "${pdfs[0]}" - 2>/dev/null | sed '/^[[:space:]]*$/d')"
+    check_eq "$label: the page is A4, as the driver sets it" "595 x 842" \
+        "$(pdfinfo "${pdfs[0]}" 2>/dev/null | sed -n 's/^Page size: *\([0-9]*\)[.0-9]* x \([0-9]*\)[.0-9]* pts.*/\1 x \2/p')"
+    printf 'second\n' | lp -t selftest >/dev/null
+    mapfile -t pdfs < <(e2e_wait_pdfs 2 60)
+    check_eq "$label: a second job with the same title is a second file" 2 "${#pdfs[@]}"
+    check_eq "$label: the newest PDF is listed last" "second" "$(pdftotext "${pdfs[1]:-/dev/null}" - 2>/dev/null | sed '/^[[:space:]]*$/d')"
+    if [[ "$want_backend" == pdffile ]]; then
+        # A PDF sent as it is (no filters) is printed as well; a title that is a path
+        # names the file after its last part, with a space made safe.
+        lp -o raw -t 'some/folder/odd name.txt' "${pdfs[0]}" >/dev/null
+        mapfile -t pdfs < <(e2e_wait_pdfs 3 60)
+        check_eq "$label: a raw PDF job is a third file" 3 "${#pdfs[@]}"
+        check_eq "$label: named after the title's last part" "$E2E_PDF_DIR/odd_name.txt-job_3.pdf" "${pdfs[2]:-}"
+        check_eq "$label: with the first job's text" "$text" "$(pdftotext "${pdfs[2]:-/dev/null}" - 2>/dev/null | sed '/^[[:space:]]*$/d')"
+    fi
+    check_eq "$label: nothing left in the queue" "" "$(lpstat -o)"
+    local cups_pid=$E2E_CUPS_PID
+    e2e_stop_cups
+    check_fails "$label: scheduler is stopped" kill -0 "$cups_pid"
+    check_fails "$label: lp fails without the scheduler" bash -c 'echo x | lp'
+    check_eq "$label: CUPS_SERVER still private" "$E2E_TMP/cups.sock" "$CUPS_SERVER"
+    rm -rf -- "$E2E_TMP/cups" "$E2E_PDF_DIR"
+}
+
+me=$(id -un)
+if ((EUID != 0)); then
+    # An ordinary user's scheduler runs as that user and prints with the private backend.
+    print_route "user" pdffile "$me"
+else
+    # Root prints with the real cups-pdf where cupsd can have its own mount namespace
+    # (unless the run asks for no namespace)...
+    if [[ "${E2E_CUPS_NO_NAMESPACE:-0}" != 1 ]] && unshare --mount --propagation private true 2>/dev/null; then
+        print_route "root" cups-pdf root
+    fi
+    # ...and with the private backend where it cannot.
+    E2E_CUPS_NO_NAMESPACE=1 print_route "root, no namespace" pdffile root
+fi
+check_eq "no file was added under /etc/cups" "$etc_before" "$(etc_cups)"
 
 # --- the checks themselves (in subshells, so the counts here stay honest) ------
 out=$(check_eq demo "a b" "a c")
