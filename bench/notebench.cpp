@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -107,7 +108,7 @@ void addSizeRows(bool withCallRows)
 }
 
 // Times a block that can run only once on the state before it, to the nanosecond: a
-// QBENCHMARK_ONCE block is timed in whole milliseconds, and a theme takes a fraction of one.
+// QBENCHMARK_ONCE block is timed in whole milliseconds, too coarse for ten 1 KB notes.
 // -median N still calls the function N times and reports the median.
 template<typename Block>
 void timeOnce(Block &&block)
@@ -128,6 +129,7 @@ private slots:
     void initTestCase();
     void init();
 
+    // First, before larger notes elsewhere have grown the heap that the process keeps.
     void residentMemory_data() { addSizeRows(false); }
     void residentMemory();
     void restore_data() { addSizeRows(true); }
@@ -144,7 +146,7 @@ private slots:
     void plainWrites();
 
 private:
-    void useNotesOf(int bytes);
+    bool useNotesOf(int bytes);
     QString nextTheme() { return (m_themeFlip = !m_themeFlip) ? QStringLiteral("b") : QStringLiteral("c"); }
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -175,29 +177,36 @@ void NoteBench::init()
 }
 
 // Writes the ten note files when the size changes, then goes through one unmeasured cycle of
-// restore, theme and save, which warms the caches, fonts and style for that size.
-void NoteBench::useNotesOf(int bytes)
+// restore, theme and save, which warms the caches, fonts and style for that size. False if a
+// file could not be written or the notes did not come back.
+bool NoteBench::useNotesOf(int bytes)
 {
     if (bytes == m_bytes)
-        return;
+        return true;
+    m_bytes = 0;
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         QFile file(NoteFile::noteFileName(slot));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(file.write(noteBytes(slot, bytes)) >= 0);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(noteBytes(slot, bytes)) < 0)
+            return false;
     }
     NoteSlots notes;
     notes.restoreAllSlots();
-    NoteColouring::applyTheme(notes, nextTheme());
-    QVERIFY(NoteCommands::saveAndCloseAll(notes).isEmpty());
     handleLeftoverEvents();
+    const bool restored = allShown(notes);
+    NoteColouring::applyTheme(notes, nextTheme());
+    const bool saved = NoteCommands::saveAndCloseAll(notes).isEmpty();
+    handleLeftoverEvents();
+    if (!restored || !saved)
+        return false;
     m_bytes = bytes;
+    return true;
 }
 
 void NoteBench::restore()
 {
     QFETCH(int, bytes);
     QFETCH(bool, withEvents);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     timeOnce([&] {
         notes.restoreAllSlots();
@@ -218,7 +227,7 @@ void NoteBench::theme()
         if (m_themed)
             QVERIFY(NoteCommands::saveAndCloseAll(*m_themed).isEmpty());
         m_themed.reset();
-        useNotesOf(bytes);
+        QVERIFY(useNotesOf(bytes));
         m_themed = std::make_unique<NoteSlots>();
         m_themed->restoreAllSlots();
         m_themedBytes = bytes;
@@ -239,7 +248,7 @@ void NoteBench::saveAll()
 {
     QFETCH(int, bytes);
     QFETCH(bool, withEvents);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     notes.restoreAllSlots();
     NoteColouring::applyTheme(notes, nextTheme());
@@ -260,7 +269,7 @@ void NoteBench::saveAll()
 void NoteBench::together()
 {
     QFETCH(int, bytes);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     const QString code = nextTheme();
     bool restored = false;
@@ -283,7 +292,7 @@ void NoteBench::together()
 void NoteBench::atomicWrites()
 {
     QFETCH(int, bytes);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     std::array<QByteArray, NoteSlots::count> contents;
     for (int slot = 1; slot <= NoteSlots::count; ++slot)
         contents[slot - 1] = noteBytes(slot, bytes);
@@ -299,7 +308,7 @@ void NoteBench::atomicWrites()
 void NoteBench::plainWrites()
 {
     QFETCH(int, bytes);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     std::array<QByteArray, NoteSlots::count> contents;
     for (int slot = 1; slot <= NoteSlots::count; ++slot)
         contents[slot - 1] = noteBytes(slot, bytes);
@@ -317,7 +326,7 @@ void NoteBench::plainWrites()
 void NoteBench::residentMemory()
 {
     QFETCH(int, bytes);
-    useNotesOf(bytes);
+    QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     notes.restoreAllSlots();
     handleLeftoverEvents();
