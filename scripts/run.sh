@@ -5,17 +5,16 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 notes_dir=${1:-"$HOME/Pinlets"}
 
-# The second half of a start without a display, run again on the virtual display once it is up.
+# The second half of a start without a display, run again on the virtual display once it is up:
+# run.sh --on-virtual-display NOTES-FOLDER PROGRAM
 if [ "${1:-}" = --on-virtual-display ]; then
   cd "$2"
   echo "The virtual display is $DISPLAY."
-  "$here/build/pinlets" &
+  "$3" &
   program=$!
   trap 'kill -TERM "$program" 2> /dev/null || true; wait "$program" 2> /dev/null || true' EXIT INT TERM
-  xdotool search --sync --onlyvisible --name '^Pinlets 2\.0$' > /dev/null 2>&1 &
-  finder=$!
-  ( sleep 15; kill "$finder" 2> /dev/null ) &
-  wait "$finder" 2> /dev/null || true
+  timeout 15 xdotool search --sync --onlyvisible --name '^Pinlets 2\.0$' > /dev/null 2>&1 || true
+  # The window is mapped; give it a moment to draw before the picture is taken.
   sleep 0.5
   shot="$2/pinlets-screenshot.png"
   import -window root "$shot"
@@ -41,4 +40,4 @@ fi
 # No display at all: run on a private virtual one (the same Xvfb start the tests use) and show
 # what it looks like.
 echo "No display found: starting Pinlets on a virtual display (Xvfb)."
-exec "$here/tests/support/with-xvfb.sh" "$here/scripts/run.sh" --on-virtual-display "$PWD"
+exec "$here/tests/support/with-xvfb.sh" "$here/scripts/run.sh" --on-virtual-display "$PWD" "$here/build/pinlets"
