@@ -1,13 +1,16 @@
 // Times the three note operations a user waits for, inside the process: Restore (reading the
 // ten note files into their windows), a colour theme on all ten windows, and Save All (writing
-// every shown note and closing it), for ten notes of 1 KB, 64 KB and 1 MB each.
+// every shown note and closing it), for ten notes of 1 KB, 64 KB and 1 MB each; then the ten
+// writes of Save All alone, atomic and plain, and the memory the process holds with ten notes.
 //
-//   pinlets-bench [--runs N] [--dir FOLDER] [--only KB]
+//   pinlets-bench [QtTest options] [function[:row]...]
 //
-// --only times one size alone, for a profiler to look at; it passes no judgement.
-// Each figure is the median of N cycles of restore, theme, save. "call" is the operation
-// alone; "+events" adds the events it leaves behind (showing, painting, deleting closed
-// windows), which the user waits for as well. Runs offscreen unless a platform is chosen.
+// The note files live in a folder made inside the working folder, so fsync costs what it
+// costs on that folder's disk. Rows named "call" time the operation alone; "+events" adds the
+// events it leaves behind (showing, painting, deleting closed windows), which the user waits
+// for as well. Restore and Save All need the state the one before them leaves, so each is
+// timed once per call of its function; -median N calls it N times. Runs offscreen unless a
+// platform is chosen.
 
 #include "colour/notecolouring.h"
 #include "control/notecommands.h"
@@ -20,25 +23,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace {
-
-struct Size
-{
-    const char *label;
-    qsizetype bytes;
-};
-
-constexpr std::array<Size, 3> sizes = {{{"1 KB", 1024}, {"64 KB", 64 * 1024}, {"1 MB", 1024 * 1024}}};
-
-enum Operation { Restore, Theme, Keep, operationCount };
-constexpr std::array<const char *, operationCount> operationNames = {"Restore", "Theme", "Save All"};
 
 // Prose in lines of about 60 characters with CR LF breaks, a few accented letters among them,
 // and the file's closing CR LF: what a long note looks like on disk.
@@ -62,17 +52,8 @@ QByteArray noteBytes(int slot, qsizetype size)
     return bytes;
 }
 
-void writeNotes(qsizetype size)
-{
-    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        QFile file(NoteFile::noteFileName(slot));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(noteBytes(slot, size)) < 0)
-            qFatal("cannot write %s", qPrintable(file.fileName()));
-    }
-}
-
 // The offscreen platform cannot raise a window and says so for every note shown; that says
-// nothing about the program, and would bury the table.
+// nothing about the program, and would bury the figures.
 QtMessageHandler defaultHandler = nullptr;
 void dropRaiseWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -88,213 +69,282 @@ void handleLeftoverEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-double elapsedMs(const QElapsedTimer &timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Timing
-{
-    double call = 0;
-    double withEvents = 0;
-};
-
-// The resident memory of this process, in kB.
-long residentKb()
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
 }
 
-struct SizeResult
+bool allShown(const NoteSlots &notes)
 {
-    std::array<Timing, operationCount> operations;
-    double residentMb = 0;
-    double totalWithEvents = 0;
-    double atomicWrites = 0;
-    double plainWrites = 0;
-};
-
-SizeResult measure(const Size &size, int runs)
-{
-    writeNotes(size.bytes);
-    std::array<std::vector<double>, operationCount> calls;
-    std::array<std::vector<double>, operationCount> withEvents;
-    std::vector<double> totals;
-    std::vector<double> resident;
-    bool measured = false;
-    auto timeOne = [&](Operation op, auto &&run) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        const double call = elapsedMs(timer);
-        handleLeftoverEvents();
-        const double all = elapsedMs(timer);
-        if (measured) {
-            calls[op].push_back(call);
-            withEvents[op].push_back(all);
-        }
-        return all;
-    };
-
-    // One cycle more than measured: the first warms the caches, fonts and style.
-    for (int run = 0; run <= runs; ++run) {
-        measured = run > 0;
-        NoteSlots notes;
-        double total = 0;
-        total += timeOne(Restore, [&] { notes.restoreAllSlots(); });
-        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            if (notes.state(slot) != SlotState::Shown)
-                qFatal("note %d was not restored", slot);
-        }
-        if (measured)
-            resident.push_back(static_cast<double>(residentKb()) / 1024);
-        // Alternating themes, so every cycle really changes the colours.
-        total += timeOne(Theme, [&] { NoteColouring::applyTheme(notes, run % 2 ? QStringLiteral("b") : QStringLiteral("c")); });
-        total += timeOne(Keep, [&] {
-            if (!NoteCommands::saveAndCloseAll(notes).isEmpty())
-                qFatal("Save All failed");
-        });
-        if (measured)
-            totals.push_back(total);
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        if (notes.state(slot) != SlotState::Shown)
+            return false;
     }
-
-    SizeResult result;
-    for (int op = 0; op < operationCount; ++op)
-        result.operations[op] = {median(calls[op]), median(withEvents[op])};
-    result.totalWithEvents = median(totals);
-    result.residentMb = median(resident);
-
-    // How much of Save All is the safe write itself: the same ten files written through the
-    // atomic save (temporary file, fsync, rename), and written plainly with no fsync.
-    std::vector<double> atomic;
-    std::vector<double> plain;
-    std::array<QByteArray, NoteSlots::count> contents;
-    for (int slot = 1; slot <= NoteSlots::count; ++slot)
-        contents[slot - 1] = noteBytes(slot, size.bytes);
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            if (!TextFile::writeAtomically(NoteFile::noteFileName(slot), contents[slot - 1]))
-                qFatal("atomic write failed");
-        }
-        atomic.push_back(elapsedMs(timer));
-        timer.start();
-        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            QFile file(QStringLiteral("plain%1.txt").arg(slot));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents[slot - 1]) < 0)
-                qFatal("plain write failed");
-        }
-        plain.push_back(elapsedMs(timer));
-    }
-    result.atomicWrites = median(atomic);
-    result.plainWrites = median(plain);
-    return result;
+    return true;
 }
 
-// How the cost grows from one size to the next, as the exponent k in cost ~ size^k: 1 is
-// linear, 2 quadratic; fixed costs bring it below 1.
-double growthExponent(double smallCost, double largeCost, qsizetype smallSize, qsizetype largeSize)
+// One row for each note size; with call rows, two: the operation alone, and with its events.
+void addSizeRows(bool withCallRows)
 {
-    return std::log(largeCost / smallCost) / std::log(static_cast<double>(largeSize) / static_cast<double>(smallSize));
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("withEvents");
+    const std::array<std::pair<const char *, int>, 3> sizes = {{{"1 KB", 1024}, {"64 KB", 64 * 1024}, {"1 MB", 1024 * 1024}}};
+    for (const auto &[label, bytes] : sizes) {
+        if (withCallRows) {
+            QTest::addRow("%s call", label) << bytes << false;
+            QTest::addRow("%s +events", label) << bytes << true;
+        } else {
+            QTest::addRow("%s", label) << bytes << true;
+        }
+    }
+}
+
+// Times a block that can run only once on the state before it, to the nanosecond: a
+// QBENCHMARK_ONCE block is timed in whole milliseconds, too coarse for ten 1 KB notes.
+// -median N still calls the function N times and reports the median.
+template<typename Block>
+void timeOnce(Block &&block)
+{
+    QElapsedTimer timer;
+    timer.start();
+    block();
+    QTest::setBenchmarkResult(qreal(timer.nsecsElapsed()), QTest::WalltimeNanoseconds);
 }
 
 } // namespace
 
+class NoteBench final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    // First, before larger notes elsewhere have grown the heap that the process keeps.
+    void residentMemory_data() { addSizeRows(false); }
+    void residentMemory();
+    void restore_data() { addSizeRows(true); }
+    void restore();
+    void theme_data() { addSizeRows(true); }
+    void theme();
+    void saveAll_data() { addSizeRows(true); }
+    void saveAll();
+    void together_data() { addSizeRows(false); }
+    void together();
+    void atomicWrites_data() { addSizeRows(false); }
+    void atomicWrites();
+    void plainWrites_data() { addSizeRows(false); }
+    void plainWrites();
+
+private:
+    bool useNotesOf(int bytes);
+    QString nextTheme() { return (m_themeFlip = !m_themeFlip) ? QStringLiteral("b") : QStringLiteral("c"); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    int m_bytes = 0;
+    // The notes a theme is applied to, kept open from one call to the next of the same size:
+    // QBENCHMARK calls its function again until the time is long enough to measure.
+    std::unique_ptr<NoteSlots> m_themed;
+    int m_themedBytes = 0;
+    bool m_themeFlip = false;
+};
+
+void NoteBench::initTestCase()
+{
+    defaultHandler = qInstallMessageHandler(dropRaiseWarnings);
+    m_work = std::make_unique<QTemporaryDir>(QDir::currentPath() + QStringLiteral("/pinlets-bench-XXXXXX"));
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir::setCurrent(m_work->path()));
+    qInfo("the note files are in %s", qPrintable(m_work->path()));
+}
+
+void NoteBench::init()
+{
+    if (m_themed && QByteArray(QTest::currentTestFunction()) != "theme") {
+        QVERIFY(NoteCommands::saveAndCloseAll(*m_themed).isEmpty());
+        m_themed.reset();
+        handleLeftoverEvents();
+    }
+}
+
+// Writes the ten note files when the size changes, then goes through one unmeasured cycle of
+// restore, theme and save, which warms the caches, fonts and style for that size. False if a
+// file could not be written or the notes did not come back.
+bool NoteBench::useNotesOf(int bytes)
+{
+    if (bytes == m_bytes)
+        return true;
+    m_bytes = 0;
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        QFile file(NoteFile::noteFileName(slot));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(noteBytes(slot, bytes)) < 0)
+            return false;
+    }
+    NoteSlots notes;
+    notes.restoreAllSlots();
+    handleLeftoverEvents();
+    const bool restored = allShown(notes);
+    NoteColouring::applyTheme(notes, nextTheme());
+    const bool saved = NoteCommands::saveAndCloseAll(notes).isEmpty();
+    handleLeftoverEvents();
+    if (!restored || !saved)
+        return false;
+    m_bytes = bytes;
+    return true;
+}
+
+void NoteBench::restore()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, withEvents);
+    QVERIFY(useNotesOf(bytes));
+    NoteSlots notes;
+    timeOnce([&] {
+        notes.restoreAllSlots();
+        if (withEvents)
+            handleLeftoverEvents();
+    });
+    handleLeftoverEvents();
+    QVERIFY(allShown(notes));
+    QVERIFY(NoteCommands::saveAndCloseAll(notes).isEmpty());
+    handleLeftoverEvents();
+}
+
+void NoteBench::theme()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, withEvents);
+    if (!m_themed || m_themedBytes != bytes) {
+        if (m_themed)
+            QVERIFY(NoteCommands::saveAndCloseAll(*m_themed).isEmpty());
+        m_themed.reset();
+        QVERIFY(useNotesOf(bytes));
+        m_themed = std::make_unique<NoteSlots>();
+        m_themed->restoreAllSlots();
+        m_themedBytes = bytes;
+    }
+    NoteSlots &notes = *m_themed;
+    handleLeftoverEvents();
+    QVERIFY(allShown(notes));
+    // Each pass alternates the theme, so every pass really changes the colours.
+    QBENCHMARK {
+        NoteColouring::applyTheme(notes, nextTheme());
+        if (withEvents)
+            handleLeftoverEvents();
+    }
+    handleLeftoverEvents();
+}
+
+void NoteBench::saveAll()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, withEvents);
+    QVERIFY(useNotesOf(bytes));
+    NoteSlots notes;
+    notes.restoreAllSlots();
+    NoteColouring::applyTheme(notes, nextTheme());
+    handleLeftoverEvents();
+    QVERIFY(allShown(notes));
+    QList<NoteCommands::UnsavedNote> unsaved;
+    timeOnce([&] {
+        unsaved = NoteCommands::saveAndCloseAll(notes);
+        if (withEvents)
+            handleLeftoverEvents();
+    });
+    handleLeftoverEvents();
+    QVERIFY(unsaved.isEmpty());
+}
+
+// Restore, a theme and Save All one after the other, each with its events: what a user waits
+// for in all.
+void NoteBench::together()
+{
+    QFETCH(int, bytes);
+    QVERIFY(useNotesOf(bytes));
+    NoteSlots notes;
+    const QString code = nextTheme();
+    bool restored = false;
+    QList<NoteCommands::UnsavedNote> unsaved;
+    timeOnce([&] {
+        notes.restoreAllSlots();
+        handleLeftoverEvents();
+        restored = allShown(notes);
+        NoteColouring::applyTheme(notes, code);
+        handleLeftoverEvents();
+        unsaved = NoteCommands::saveAndCloseAll(notes);
+        handleLeftoverEvents();
+    });
+    QVERIFY(restored);
+    QVERIFY(unsaved.isEmpty());
+}
+
+// The ten files of Save All written through the atomic save (temporary file, fsync, rename):
+// how much of Save All is the safe write itself.
+void NoteBench::atomicWrites()
+{
+    QFETCH(int, bytes);
+    QVERIFY(useNotesOf(bytes));
+    std::array<QByteArray, NoteSlots::count> contents;
+    for (int slot = 1; slot <= NoteSlots::count; ++slot)
+        contents[slot - 1] = noteBytes(slot, bytes);
+    bool written = true;
+    QBENCHMARK {
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            written = TextFile::writeAtomically(NoteFile::noteFileName(slot), contents[slot - 1]) && written;
+    }
+    QVERIFY(written);
+}
+
+// The same bytes written plainly, without fsync: the floor of the atomic save.
+void NoteBench::plainWrites()
+{
+    QFETCH(int, bytes);
+    QVERIFY(useNotesOf(bytes));
+    std::array<QByteArray, NoteSlots::count> contents;
+    for (int slot = 1; slot <= NoteSlots::count; ++slot)
+        contents[slot - 1] = noteBytes(slot, bytes);
+    bool written = true;
+    QBENCHMARK {
+        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+            QFile file(QStringLiteral("plain%1.txt").arg(slot));
+            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents[slot - 1]) >= 0 && written;
+        }
+    }
+    QVERIFY(written);
+}
+
+// What the whole process holds with the ten notes restored and open.
+void NoteBench::residentMemory()
+{
+    QFETCH(int, bytes);
+    QVERIFY(useNotesOf(bytes));
+    NoteSlots notes;
+    notes.restoreAllSlots();
+    handleLeftoverEvents();
+    QVERIFY(allShown(notes));
+    const qint64 resident = residentBytes();
+    QVERIFY(resident > 0);
+    QTest::setBenchmarkResult(qreal(resident), QTest::BytesAllocated);
+    QVERIFY(NoteCommands::saveAndCloseAll(notes).isEmpty());
+    handleLeftoverEvents();
+}
+
 int main(int argc, char *argv[])
 {
-    int runs = 9;
-    QString folder = QDir::currentPath();
-    int onlyKb = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray option = argv[i];
-        if (option == "--runs")
-            runs = std::max(1, QByteArray(argv[i + 1]).toInt());
-        else if (option == "--dir")
-            folder = QString::fromLocal8Bit(argv[i + 1]);
-        else if (option == "--only")
-            onlyKb = QByteArray(argv[i + 1]).toInt();
-    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    defaultHandler = qInstallMessageHandler(dropRaiseWarnings);
-
-    // The note files live on the folder's own file system, so fsync costs what it costs there.
-    QTemporaryDir work(folder + QStringLiteral("/pinlets-bench-XXXXXX"));
-    if (!work.isValid() || !QDir::setCurrent(work.path()))
-        qFatal("cannot work in %s", qPrintable(folder));
-    std::printf("In-process timings, ten notes each, median of %d cycles, in %s\n", runs, qPrintable(work.path()));
-
-    if (onlyKb > 0) {
-        const SizeResult r = measure({"", qsizetype(onlyKb) * 1024}, runs);
-        for (int op = 0; op < operationCount; ++op)
-            std::printf("%-10s %8.2f ms call %8.2f ms +events\n", operationNames[op], r.operations[op].call,
-                        r.operations[op].withEvents);
-        std::printf("%-10s %26.2f ms +events\n", "Together", r.totalWithEvents);
-        std::printf("%-10s %26.1f MB, ten notes open\n", "RSS", r.residentMb);
-        return 0;
-    }
-
-    std::array<SizeResult, sizes.size()> results;
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        results[i] = measure(sizes[i], runs);
-
-    std::printf("\n%-10s", "ms");
-    for (const Size &size : sizes)
-        std::printf(" %9s call %9s +events", size.label, size.label);
-    std::printf("\n");
-    for (int op = 0; op < operationCount; ++op) {
-        std::printf("%-10s", operationNames[op]);
-        for (const SizeResult &r : results)
-            std::printf(" %14.2f %17.2f", r.operations[op].call, r.operations[op].withEvents);
-        std::printf("\n");
-    }
-    std::printf("%-10s", "Together");
-    for (const SizeResult &r : results)
-        std::printf(" %14s %17.2f", "", r.totalWithEvents);
-    std::printf("\n%-10s", "RSS MB");
-    for (const SizeResult &r : results)
-        std::printf(" %14s %17.1f", "", r.residentMb);
-    std::printf("   (the process, ten notes open)");
-    std::printf("\n\nOf Save All, the ten writes alone:\n");
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        std::printf("  %-6s atomic with fsync %8.2f ms, plain without fsync %8.2f ms\n", sizes[i].label,
-                    results[i].atomicWrites, results[i].plainWrites);
-
-    std::printf("\nGrowth exponent k (cost ~ size^k; 1 = linear), with events:\n");
-    double worst = 0;
-    for (int op = 0; op <= operationCount; ++op) {
-        auto cost = [op](const SizeResult &r) {
-            return op == operationCount ? r.totalWithEvents : r.operations[op].withEvents;
-        };
-        const double low = growthExponent(cost(results[0]), cost(results[1]), sizes[0].bytes, sizes[1].bytes);
-        const double high = growthExponent(cost(results[1]), cost(results[2]), sizes[1].bytes, sizes[2].bytes);
-        std::printf("  %-9s 1 KB to 64 KB: x%7.2f (k = %.2f)   64 KB to 1 MB: x%6.2f (k = %.2f)\n",
-                    op == operationCount ? "Together" : operationNames[op], cost(results[1]) / cost(results[0]),
-                    low, cost(results[2]) / cost(results[1]), high);
-        worst = std::max({worst, low, high});
-    }
-
-    // For the script that gathers the figures; the bench itself passes judgement on nothing.
-    std::printf("\nresult total64_ms=%.2f restore64_ms=%.2f theme64_ms=%.2f keep64_ms=%.2f "
-                "atomic64_ms=%.2f plain64_ms=%.2f worst_growth_k=%.2f\n",
-                results[1].totalWithEvents, results[1].operations[Restore].withEvents,
-                results[1].operations[Theme].withEvents, results[1].operations[Keep].withEvents,
-                results[1].atomicWrites, results[1].plainWrites, worst);
-    return 0;
+    NoteBench bench;
+    return QTest::qExec(&bench, argc, argv);
 }
+
+#include "notebench.moc"

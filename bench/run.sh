@@ -16,6 +16,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+# The measuring half runs again on a private display, started the way the tests start theirs.
+on_display=""
+if [ "${1:-}" = --on-virtual-display ]; then on_display=1; shift; fi
+args=("$@")
 runs=9
 settle=500
 build=$here/build-bench
@@ -32,6 +36,8 @@ for tool in Xvfb cmake; do
   command -v "$tool" > /dev/null || { echo "$0: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 
+[ -n "$on_display" ] || exec "$here/tests/support/with-xvfb.sh" "$here/bench/run.sh" --on-virtual-display "${args[@]}"
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DPINLETS_BUILD_BENCH=ON > /dev/null
@@ -40,27 +46,16 @@ cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare
   pinlets-waitmap pinlets-keystroke-bench > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
-xvfb=""
 xpad_primer=""
 cleanup() {
   [ -n "$xpad_primer" ] && kill "$xpad_primer" 2> /dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null || true
   wait 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A private display: -displayfd lets the server take the first free number itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 -noreset \
-  3> "$work/display" < /dev/null > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "$0: Xvfb did not start" >&2; exit 1; }
-display=":$(head -n 1 "$work/display")"
+display=$DISPLAY
 
 mkdir -p "$work/home" "$work/runtime" "$work/no-notes" "$work/ten-notes"
 chmod 700 "$work/runtime"
@@ -173,7 +168,12 @@ done
 echo
 # The in-process timings write real files: they run in the build folder, on the disk the
 # notes would live on, not in a memory file system.
-inproc=$("${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$build/bench/pinlets-bench" --runs "$runs" --dir "$build")
+# QtTest takes the median of RUNS calls of each benchmark function; the table is made from its
+# CSV results, and its own log is kept for when something fails.
+(cd "$build" && "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$build/bench/pinlets-bench" -median "$runs" \
+  -o "$work/notebench.csv,csv" -o "$work/notebench.txt,txt") ||
+  { cat "$work/notebench.txt" >&2; echo "$0: the in-process timings failed" >&2; exit 1; }
+inproc=$(awk -F, -v runs="$runs" -v dir="$build" -f "$here/bench/notebench-table.awk" "$work/notebench.csv")
 grep -v '^result ' <<< "$inproc"
 result=$(grep '^result ' <<< "$inproc")
 value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< "$result"; }

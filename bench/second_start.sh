@@ -6,24 +6,24 @@
 #   ./bench/second_start.sh [-n RUNS] [PATH-OF-PINLETS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# Everything below runs on a private display, started the way the tests start theirs.
+if [ "${1:-}" != --on-virtual-display ]; then
+    exec "$here/tests/support/with-xvfb.sh" "$here/bench/second_start.sh" --on-virtual-display "$@"
+fi
+shift
 runs=15
 if [ "${1:-}" = -n ]; then runs=$2; shift 2; fi
 pinlets=$(realpath -- "${1:-$here/build/pinlets}")
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench-second.XXXXXXXX")
-xvfb="" first=""
+first=""
 cleanup() {
     [ -n "$first" ] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$tmp/display" >/dev/null 2>&1 &
-xvfb=$!
-until read -r num <"$tmp/display" 2>/dev/null && [ -n "$num" ]; do sleep 0.05; done
-export DISPLAY=:$num QT_QPA_PLATFORM=xcb HOME=$tmp DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/none
+export HOME=$tmp
 mkdir "$tmp/notes"
 (cd "$tmp/notes" && exec "$pinlets") >/dev/null 2>&1 &
 first=$!

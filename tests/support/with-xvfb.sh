@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb (1280x1024x24, 96 dpi, no TCP) and passes on its exit
 # status. -displayfd lets the server take the first free display number itself, so tests
-# started at once never collide. Usage: with-xvfb.sh [--size WxH] COMMAND [ARGS...]
+# started at once never collide. The tests, scripts/run.sh without a display and the
+# benchmark scripts all start their display through this one script.
+# Usage: with-xvfb.sh [--size WxH] COMMAND [ARGS...]
 set -euo pipefail
 size=1280x1024
 if [[ "${1:-}" == --size ]]; then size=$2; shift 2; fi
@@ -15,7 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -dpi 96 -noreset \
+# In a session of its own: a Ctrl-C at the terminal reaches the command, which may still need
+# the display to close down, and not the server, which is stopped once the command is done.
+setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -dpi 96 -noreset \
     3>"$tmp/display" </dev/null >"$tmp/xvfb.log" 2>&1 &
 xvfb=$!
 num=""
