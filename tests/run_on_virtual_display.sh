@@ -53,9 +53,13 @@ if [ -n "$note" ]; then
     xdotool click 1
     xdotool key --delay 50 ctrl+End
     xdotool type --delay 20 ' tea'
-    # Nothing outside shows the keys arriving but the screen, where the text cursor blinks as
-    # well; the file is written only at the end. A moment for the last key to be handled.
-    sleep 0.3
+    # The note file is written only at the end, but the typing reaches the note's recovery
+    # record within a second: once the record holds it, every key has been handled.
+    for _ in $(seq 100); do
+        grep -q 'milk tea' "$notes/.pinlets/recovery/Note1.rec" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q 'milk tea' "$notes/.pinlets/recovery/Note1.rec" 2>/dev/null || fail "the typing never reached note 1"
 fi
 
 # A terminal's Ctrl-C goes to every process of its session; the server must not be among them,
