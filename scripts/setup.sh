@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Pinlets needs.
-# Safe to run again: packages already present are left as they are.
+# Installs the Debian packages that building and running Pinlets need; with --tests, also those
+# that only the tests need. Safe to run again: packages already present are left as they are.
+#   scripts/setup.sh [--tests]
 set -euo pipefail
 
 packages=(
   # build
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev
-  # run: the X11 platform plugin and a font
-  qt6-qpa-plugins libqt6printsupport6 fonts-dejavu-core
-  libqt6network6
+  # run: the X11 platform plugin, printing, the hand-over between copies, and a font
+  qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
   # end-to-end tests: display, tray host, hands, eyes, printer
   xvfb x11-utils xdotool trayer imagemagick
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
@@ -16,6 +16,24 @@ packages=(
   # benchmark peer
   xpad
 )
+
+test_packages=(
+  # a dark desktop scheme (the GTK platform theme reading the dark Adwaita theme) and more
+  # widget styles to draw the buttons under
+  qt6-gtk-platformtheme adwaita-qt6
+  # clang and its libFuzzer runtime build the codec's fuzz targets
+  clang libclang-rt-14-dev
+  # a scripted session manager is built with libSM/libICE
+  libsm-dev libice-dev
+  # a window manager, where placement, minimising and close requests matter
+  openbox
+)
+
+case "${1:-}" in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

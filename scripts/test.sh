@@ -4,31 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-"$here/scripts/setup.sh"
-
-# Only the tests need these.
-test_packages=(
-  # a dark desktop scheme (the GTK platform theme reading the dark Adwaita theme) and more
-  # widget styles to draw the buttons under
-  qt6-gtk-platformtheme adwaita-qt6
-  # clang and its libFuzzer runtime build the codec's fuzz targets
-  clang libclang-rt-14-dev
-  # a scripted session manager is built with libSM/libICE
-  libsm-dev libice-dev
-  # a window manager, where placement, minimising and close requests matter
-  openbox
-)
-missing=()
-for p in "${test_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$here/scripts/setup.sh" --tests
 cmake -S "$here" -B "$here/build" -DBUILD_TESTING=ON -DCMAKE_INSTALL_PREFIX="$here/build/prefix" > /dev/null
 cmake --build "$here/build" -j "$(nproc)"
 cmake --install "$here/build" > /dev/null
