@@ -21,7 +21,7 @@
 #include "platform/textfile.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
-#include "print/noteprinter.h"
+#include "print/printcommand.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -448,7 +448,7 @@ void MainWindow::openColorChooser()
 void MainWindow::printNotes()
 {
     if (!m_printer)
-        m_printer = std::make_unique<NotePrinter>(m_slots);
+        m_printer = std::make_unique<PrintCommand>(m_slots);
     m_printer->printNotes();
 }
 
