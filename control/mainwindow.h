@@ -30,11 +30,11 @@ public:
     ~MainWindow() override;
 
     // The five public operations.
-    void cut();
-    void bye();
-    void stik();
-    void keep();
-    void appear();
+    void cut();    // Delete All
+    void bye();    // Exit Program
+    void stik();   // New Pinlet
+    void keep();   // Save All
+    void appear(); // Restore
 
     NoteSlots &noteSlots() { return m_slots; }
     NoteRecorder &noteRecorder() { return m_recorder; }
