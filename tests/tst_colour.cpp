@@ -3,7 +3,6 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "control/mainwindow.h"
-#include "notes/notewindowdesign.h"
 #include "platform/twips.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
@@ -261,7 +260,7 @@ private slots:
         QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(246, 211, 0));
         QCOMPARE(window.noteSlots().window(1)->textBackColour(), QColor(246, 211, 0));
         // Any other window is born in the pad colour.
-        QCOMPARE(window.noteSlots().window(3)->backColour(), NoteDesign::padColour);
+        QCOMPARE(window.noteSlots().window(3)->backColour(), QColor(255, 255, 192));
     }
 
     void noteOneIsBornPadColouredWithoutTheChooser()
@@ -270,7 +269,7 @@ private slots:
         putFile("Note12.TXT", "e\r\n");
         MainWindow window;
         window.noteSlots().closeSlot(1);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), NoteDesign::padColour);
+        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void restoreWhileAPickIsUnconfirmed_data()

@@ -2,7 +2,6 @@
 #include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
-#include "notes/notewindowdesign.h"
 #include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
@@ -118,7 +117,7 @@ private slots:
         window.keep();
         window.stik();
         QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), NoteDesign::padColour);
+        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void saveAll_data()
@@ -268,7 +267,7 @@ private slots:
         window.appear();
         QCOMPARE(states(window.noteSlots()), QString("HHHHHHHHHH"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), NoteDesign::padColour);
+            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), QColor(255, 255, 192));
     }
 
     void deleteAllRemovesEveryNoteFileOnly()
