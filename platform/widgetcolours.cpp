@@ -12,29 +12,32 @@ void set(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
     widget->setPalette(palette);
 }
 
-void setBackground(QWidget *widget, const QColor &colour)
+namespace {
+// A colour the program sets behind text always comes with the design's dark text on it, so a
+// dark desktop palette never puts light text on the pale pad.
+void setBehindText(QWidget *widget, QPalette::ColorRole back, QPalette::ColorRole text, const QColor &colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    palette.setColor(QPalette::WindowText, designText);
+    palette.setColor(back, colour);
+    palette.setColor(text, designText);
     widget->setPalette(palette);
+}
+} // namespace
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    setBehindText(widget, QPalette::Window, QPalette::WindowText, colour);
     widget->setAutoFillBackground(true);
 }
 
 void setTextBackground(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Text, designText);
-    widget->setPalette(palette);
+    setBehindText(widget, QPalette::Base, QPalette::Text, colour);
 }
 
 void setButtonFace(QWidget *widget, const QColor &colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::ButtonText, designText);
-    widget->setPalette(palette);
+    setBehindText(widget, QPalette::Button, QPalette::ButtonText, colour);
 }
 
 void usePlatformColours(QWidget *widget)
