@@ -13,7 +13,7 @@
 #include "desktop/trayicon.h"
 #include "notes/notefile.h"
 #include "notes/recoveryrecords.h"
-#include "platform/messagebox.h"
+#include "platform/messages.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
 #include "platform/solidfacebutton.h"

@@ -5,6 +5,7 @@
 #include "control/mainwindow.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -205,20 +206,20 @@ private slots:
         putFile("Note12.TXT", "a\r\n");
         MainWindow window;
         window.openColorChooser();
-        ColourChooser *chooser = window.colourChooser();
+        ColourChooser *chooser = colourChooserWindow();
         QVERIFY(chooser && chooser->isVisible());
         clickOption(chooser, 2);
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(204, 255, 204)));
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(204, 255, 204)));
         QCOMPARE(window.colorCode(), QString("a"));
         clickOption(chooser, 1);
         clickOption(chooser, 4);
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(246, 211, 0)));
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(246, 211, 0)));
         clickOk(chooser);
         QCOMPARE(window.colorCode(), QString("e"));
-        QVERIFY(!window.colourChooser());
+        QVERIFY(!colourChooserWindow());
         // Reopened, it shows no option selected although a theme is in force.
         window.openColorChooser();
-        QVERIFY(!window.colourChooser()->selectedCode().has_value());
+        QVERIFY(!colourChooserWindow()->selectedCode().has_value());
     }
 
     void okWithNoPickChangesNothing()
@@ -227,10 +228,10 @@ private slots:
         putFile("Note12.TXT", "b\r\n");
         MainWindow window;
         window.openColorChooser();
-        clickOk(window.colourChooser());
+        clickOk(colourChooserWindow());
         QCOMPARE(window.colorCode(), QString("b"));
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(153, 255, 255)));
-        QVERIFY(!window.colourChooser());
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(153, 255, 255)));
+        QVERIFY(!colourChooserWindow());
     }
 
     void openingTwiceKeepsOneChooserAndItsPick()
@@ -238,10 +239,10 @@ private slots:
         WorkingFolder folder;
         MainWindow window;
         window.openColorChooser();
-        ColourChooser *first = window.colourChooser();
+        ColourChooser *first = colourChooserWindow();
         clickOption(first, 3);
         window.openColorChooser();
-        QCOMPARE(window.colourChooser(), first);
+        QCOMPARE(colourChooserWindow(), first);
         QCOMPARE(first->selectedCode(), std::optional<QString>("d"));
     }
 
@@ -251,17 +252,17 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         window.openColorChooser();
-        clickOption(window.colourChooser(), Themes::orange);
-        QTest::mouseClick(window.noteSlots().window(1)->deleteButton(), Qt::LeftButton);
-        QTest::mouseClick(window.noteSlots().window(3)->deleteButton(), Qt::LeftButton);
-        window.noteSlots().closeSlot(3);
-        QCOMPARE(window.noteSlots().state(1), SlotState::Closed);
+        clickOption(colourChooserWindow(), Themes::orange);
+        QTest::mouseClick(noteSlotsOf(window).window(1)->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(noteSlotsOf(window).window(3)->deleteButton(), Qt::LeftButton);
+        noteSlotsOf(window).closeSlot(3);
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Closed);
         window.stik();
-        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(246, 211, 0));
-        QCOMPARE(window.noteSlots().window(1)->textBackColour(), QColor(246, 211, 0));
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(246, 211, 0));
+        QCOMPARE(noteSlotsOf(window).window(1)->textBackColour(), QColor(246, 211, 0));
         // Any other window is born in the pad colour.
-        QCOMPARE(window.noteSlots().window(3)->backColour(), NoteDesign::padColour);
+        QCOMPARE(noteSlotsOf(window).window(3)->backColour(), NoteDesign::padColour);
     }
 
     void noteOneIsBornPadColouredWithoutTheChooser()
@@ -269,8 +270,8 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "e\r\n");
         MainWindow window;
-        window.noteSlots().closeSlot(1);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), NoteDesign::padColour);
+        noteSlotsOf(window).closeSlot(1);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), NoteDesign::padColour);
     }
 
     void restoreWhileAPickIsUnconfirmed_data()
@@ -289,9 +290,9 @@ private slots:
             putFile("Note12.TXT", colourFile);
         MainWindow window;
         window.openColorChooser();
-        clickOption(window.colourChooser(), 1);
+        clickOption(colourChooserWindow(), 1);
         window.appear();
-        QVERIFY(allNotesAre(window.noteSlots(), after));
+        QVERIFY(allNotesAre(noteSlotsOf(window), after));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "print/noteprinter.h"
 #include "print/printgeometry.h"
 #include "print/printlayout.h"
+#include "support/controlwindow.h"
 #include "support/pagerecorder.h"
 #include "support/scriptedprompter.h"
 
@@ -247,7 +248,7 @@ private slots:
             QCOMPARE(printedBox(recorder, job, 1), QString());
         }
         QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
-        QCOMPARE(window.noteSlots().state(6), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).state(6), SlotState::Shown);
     }
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/messagebox.h"
-#include "platform/programend.h"
+#include "standinservices.h"
 
 #include <QDir>
 #include <QStringList>
@@ -11,15 +10,12 @@
 
 // Stands in for the message boxes: records every text shown and answers Yes/No questions
 // from a queue, so no test ever waits on a dialog. An unexpected question fails loudly.
-class ScriptedPrompter final : public Messages::Prompter
+class ScriptedPrompter final : public StandInServices
 {
 public:
-    ScriptedPrompter() { Messages::setPrompter(this); }
-    ~ScriptedPrompter() override { Messages::setPrompter(nullptr); }
-
     void answerNext(Messages::Answer answer) { m_answers.push_back(answer); }
 
-    Messages::Answer askYesNo(const QString &text) override
+    Messages::Answer ask(const QString &text) override
     {
         questions << text;
         if (m_answers.empty()) {
@@ -41,13 +37,18 @@ private:
     std::deque<Messages::Answer> m_answers;
 };
 
-// Records that the program asked to end, instead of leaving the test's event loop.
-class EndRecorder final
+// Records that the program asked to end, and with which status, instead of leaving the
+// test's event loop.
+class EndRecorder final : public StandInServices
 {
 public:
-    EndRecorder() { ProgramEnd::setHandler([this] { ++ends; }); }
-    ~EndRecorder() { ProgramEnd::setHandler({}); }
+    void endProgram(int status) override
+    {
+        ++ends;
+        statuses << status;
+    }
     int ends = 0;
+    QList<int> statuses;
 };
 
 // Runs a test inside a fresh, empty working directory, like a user's notes folder.
