@@ -36,8 +36,6 @@ public:
     void keep();
     void appear();
 
-    void openColorChooser();
-
     // Saves every shown note and the colour code without asking, and ends: for the desktop
     // session ending or a signal to stop.
     void endWithoutAsking();
@@ -57,15 +55,16 @@ public:
     QPushButton *button(const char *name) const;
     QAction *menuAction(const char *name) const;
 
-    // What the tray icon's two notifications do.
-    void trayHide();
-    void trayRestore();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void openColorChooser();
+    // What the tray icon's two notifications do.
+    void trayHide();
+    void trayRestore();
+
     void createButtons();
     void createMenus();
     void createTrayAndHelp();

@@ -181,7 +181,7 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         window.show();
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         ColourChooser *chooser = colourChooserWindow();
         QVERIFY(QTest::qWaitForWindowActive(chooser));
         QTest::mouseClick(chooser->option(4), Qt::LeftButton, {}, QPoint(6, 6));

@@ -205,7 +205,7 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "a\r\n");
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         ColourChooser *chooser = colourChooserWindow();
         QVERIFY(chooser && chooser->isVisible());
         clickOption(chooser, 2);
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(window.colorCode(), QString("e"));
         QVERIFY(!colourChooserWindow());
         // Reopened, it shows no option selected although a theme is in force.
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         QVERIFY(!colourChooserWindow()->selectedCode().has_value());
     }
 
@@ -227,7 +227,7 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "b\r\n");
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         clickOk(colourChooserWindow());
         QCOMPARE(window.colorCode(), QString("b"));
         QVERIFY(allNotesAre(noteSlotsOf(window), QColor(153, 255, 255)));
@@ -238,10 +238,10 @@ private slots:
     {
         WorkingFolder folder;
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         ColourChooser *first = colourChooserWindow();
         clickOption(first, 3);
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         QCOMPARE(colourChooserWindow(), first);
         QCOMPARE(first->selectedCode(), std::optional<QString>("d"));
     }
@@ -251,7 +251,7 @@ private slots:
         WorkingFolder folder;
         ScriptedPrompter prompter;
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         clickOption(colourChooserWindow(), Themes::orange);
         QTest::mouseClick(noteSlotsOf(window).window(1)->deleteButton(), Qt::LeftButton);
         QTest::mouseClick(noteSlotsOf(window).window(3)->deleteButton(), Qt::LeftButton);
@@ -289,7 +289,7 @@ private slots:
         if (!colourFile.isEmpty())
             putFile("Note12.TXT", colourFile);
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         clickOption(colourChooserWindow(), 1);
         window.appear();
         QVERIFY(allNotesAre(noteSlotsOf(window), after));

@@ -86,7 +86,7 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        window.openColorChooser();
+        window.button("cmdColor")->click();
         QTest::mouseClick(colourChooserWindow()->option(2), Qt::LeftButton, {}, QPoint(6, 6));
         prompter.answerNext(Messages::Answer::No);
         window.bye();

@@ -88,7 +88,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (before == "tray")
-            window.trayHide();
+            chooseFromTrayMenu(window, "Hide");
         else if (before == "minimised")
             window.showMinimized();
         window.bringForward();

@@ -252,7 +252,7 @@ private slots:
         window.setVisible(shownBefore);
         const QStringList notes = noteScene(noteSlotsOf(window));
         const QString code = window.colorCode();
-        window.trayHide();
+        chooseFromTrayMenu(window, "Hide");
         QVERIFY(window.isHidden());
         QCOMPARE(noteScene(noteSlotsOf(window)), notes);
         QCOMPARE(window.colorCode(), code);
@@ -283,7 +283,7 @@ private slots:
         other.activateWindow();
         const QStringList notes = noteScene(noteSlotsOf(window));
         prompter.answerNext(Messages::Answer::Yes);
-        window.trayRestore();
+        chooseFromTrayMenu(window, "Restore...");
         QCOMPARE(prompter.questions, QStringList{restoreQuestion});
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
@@ -299,11 +299,11 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        window.trayHide();
+        chooseFromTrayMenu(window, "Hide");
         noteSlotsOf(window).window(2)->setText("two, edited");
         prompter.answerNext(Messages::Answer::No); // restore the window? No
         prompter.answerNext(Messages::Answer::No); // save the open notes? No
-        window.trayRestore();
+        chooseFromTrayMenu(window, "Restore...");
         QCOMPARE(prompter.questions.value(0), restoreQuestion);
         QCOMPARE(end.ends, 1);
         QVERIFY(window.isHidden());
