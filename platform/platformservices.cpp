@@ -8,7 +8,7 @@
 #include <QPrinterInfo>
 #include <QSystemTrayIcon>
 
-#include <atomic>
+#include <utility>
 
 namespace {
 
@@ -52,11 +52,10 @@ public:
     bool hasNotificationArea() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 };
 
-// Read by the print thread when it takes a page, so it is swapped atomically.
-std::atomic<PlatformServices *> &installed()
+PlatformServices *&installed()
 {
     static DesktopServices desktop;
-    static std::atomic<PlatformServices *> services{&desktop};
+    static PlatformServices *services = &desktop;
     return services;
 }
 
@@ -64,15 +63,15 @@ std::atomic<PlatformServices *> &installed()
 
 PlatformServices &PlatformServices::current()
 {
-    return *installed().load();
+    return *installed();
 }
 
 PlatformServices::Replacement::Replacement(PlatformServices &services)
-    : m_replaced(installed().exchange(&services))
+    : m_replaced(std::exchange(installed(), &services))
 {
 }
 
 PlatformServices::Replacement::~Replacement()
 {
-    installed().store(m_replaced);
+    installed() = m_replaced;
 }

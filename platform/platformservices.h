@@ -23,7 +23,9 @@ public:
     // Prints one page at once, on the thread it is called on; false if it did not print.
     virtual bool printPage(const QString &jobName, const PagePrinter::PaintPage &paint) = 0;
     // Whether pages reach printPage on the print thread, as the desktop's printer takes them,
-    // or on the window thread, so that a page is done when the program hands it over.
+    // or on the window thread, so that a page is done when the program hands it over. Services
+    // are chosen when a page is handed over: those that print on the print thread must outlive
+    // the pages handed to them.
     virtual bool printsOnPrintThread() const = 0;
 
     // Leaves the event loop with the status, after the windows have gone.
@@ -32,7 +34,7 @@ public:
     // Whether the desktop has a notification area for the tray icon.
     virtual bool hasNotificationArea() const = 0;
 
-    // The services in use now.
+    // The services in use now; they are chosen and replaced on the window thread only.
     static PlatformServices &current();
 
     // Puts other services in place for its own lifetime, then puts back the ones it replaced.

@@ -2,6 +2,7 @@
 #include "desktop/aboutwindow.h"
 #include "platform/twips.h"
 #include "support/controlwindow.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>

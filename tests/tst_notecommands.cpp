@@ -5,6 +5,7 @@
 #include "notes/notewindowdesign.h"
 #include "support/controlwindow.h"
 #include "support/filesizelimit.h"
+#include "support/keyboard.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 

@@ -5,6 +5,7 @@
 #include "print/printgeometry.h"
 #include "print/printlayout.h"
 #include "support/controlwindow.h"
+#include "support/notefiles.h"
 #include "support/pagerecorder.h"
 #include "support/scriptedprompter.h"
 
@@ -24,13 +25,6 @@ QString printedBox(const PageRecorder &recorder, int job, int number)
 {
     const QRectF area = PrintGeometry::toDevice(PrintGeometry::textArea(number), recorder.dpi(), recorder.dpi());
     return linesIn(recorder.jobs.at(job).texts, area).join("\r\n");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Counts every time a window named frmPrint is shown, even if it is hidden again at once.

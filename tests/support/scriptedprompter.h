@@ -2,9 +2,7 @@
 
 #include "standinservices.h"
 
-#include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <deque>
 
@@ -50,30 +48,3 @@ public:
     int ends = 0;
     QList<int> statuses;
 };
-
-// Runs a test inside a fresh, empty working directory, like a user's notes folder.
-class WorkingFolder final
-{
-public:
-    WorkingFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkingFolder() { QDir::setCurrent(m_previous); }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWidget>
-
-// Types any text into a widget as key presses; QTest's own helpers take ASCII only.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-}
