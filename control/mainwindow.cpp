@@ -21,11 +21,10 @@
 #include "platform/textfile.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
-#include "print/noteprinter.h"
+#include "print/printcommand.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -60,7 +59,7 @@ MainWindow::MainWindow(QWidget *parent)
     auto *inner = new QWidget(this);
     inner->setObjectName(QStringLiteral("innerArea"));
     inner->setFixedSize(Twips::toScreenRect(0, 0, MainDesign::innerWidth, MainDesign::innerHeight).size());
-    WidgetColours::setBackground(inner, MainDesign::padColour);
+    WidgetColours::setBackground(inner, WidgetColours::padColour);
     setCentralWidget(inner);
 
     createButtons();
@@ -96,12 +95,7 @@ void MainWindow::createButtons()
 {
     QWidget *inner = centralWidget();
 
-    auto *pin = new QLabel(inner);
-    pin->setObjectName(QStringLiteral("Image1"));
-    pin->setPixmap(Pictures::pushPin());
-    pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    pin->setGeometry(Twips::toScreenRect(MainDesign::pictureLeft, MainDesign::pictureTop,
-                                         MainDesign::pictureSize, MainDesign::pictureSize));
+    Pictures::addPushPin(inner, MainDesign::pictureLeft);
 
     m_colorCode = new QLineEdit(QStringLiteral(" "), inner);
     m_colorCode->setObjectName(QStringLiteral("txtVc"));
@@ -448,7 +442,7 @@ void MainWindow::openColorChooser()
 void MainWindow::printNotes()
 {
     if (!m_printer)
-        m_printer = std::make_unique<NotePrinter>(m_slots);
+        m_printer = std::make_unique<PrintCommand>(m_slots);
     m_printer->printNotes();
 }
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class NotePrinter;
+class PrintCommand;
 class AboutWindow;
 class HelpControl;
 class QAction;
@@ -30,11 +30,11 @@ public:
     ~MainWindow() override;
 
     // The five public operations.
-    void cut();
-    void bye();
-    void stik();
-    void keep();
-    void appear();
+    void cut();    // Delete All
+    void bye();    // Exit Program
+    void stik();   // New Pinlet
+    void keep();   // Save All
+    void appear(); // Restore
 
     // Saves every shown note and the colour code without asking, and ends: for the desktop
     // session ending or a signal to stop.
@@ -89,7 +89,7 @@ private:
     NoteRecorder m_recorder{m_slots};
     WindowHolder<ColourChooser> m_chooser;
     // Made on the first Print, so that starting the program never touches the print system.
-    std::unique_ptr<NotePrinter> m_printer;
+    std::unique_ptr<PrintCommand> m_printer;
     QLineEdit *m_colorCode = nullptr;
     bool m_ending = false;
     TrayIcon *m_tray = nullptr;

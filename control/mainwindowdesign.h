@@ -8,7 +8,6 @@ namespace MainDesign {
 
 inline constexpr int innerWidth = 3465, innerHeight = 2655;
 inline constexpr int buttonWidth = 1335, buttonHeight = 375;
-inline constexpr QColor padColour{255, 255, 192};
 inline constexpr QColor blueButton{0, 0, 255};
 
 struct Button
@@ -32,7 +31,7 @@ inline constexpr Button buttons[] = {
     {"cmdColor", "Choose Color", 1920, 360, false},
 };
 
-inline constexpr int pictureLeft = 1440, pictureTop = 0, pictureSize = 480;
+inline constexpr int pictureLeft = 1440;
 inline constexpr int codeLeft = 1440, codeTop = 1440, codeWidth = 495, codeHeight = 285;
 
 } // namespace MainDesign

@@ -10,13 +10,12 @@
 
 namespace {
 
-constexpr QColor padColour{255, 255, 192};
 constexpr QColor blueText{0, 0, 255};
 constexpr QColor darkRedText{128, 0, 0};
 
 void setColours(QWidget *widget, const QColor &text)
 {
-    WidgetColours::setBackground(widget, padColour);
+    WidgetColours::setBackground(widget, WidgetColours::padColour);
     WidgetColours::set(widget, QPalette::WindowText, text);
 }
 
@@ -58,11 +57,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     setGeometry(place);
     setFixedSize(place.size());
 
-    auto *pin = new QLabel(this);
-    pin->setObjectName(QStringLiteral("Image1"));
-    pin->setPixmap(Pictures::pushPin());
-    pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    pin->setGeometry(Twips::toScreenRect(1320, 0, 480, 480));
+    Pictures::addPushPin(this, 1320);
 
     QLabel *name = addLabel(this, "Label1", QStringLiteral("Pinlets v.2.0"), QRect(120, 480, 2535, 495), blueText);
     name->setFont(face(QStringLiteral("MS Sans Serif"), 18, QFont::SansSerif));

@@ -14,8 +14,6 @@ class AboutWindow final : public QWidget
 public:
     explicit AboutWindow(QWidget *parent = nullptr);
 
-    QPushButton *okButton() const { return m_ok; }
-
 signals:
     void closed();
 

@@ -1,5 +1,7 @@
 #include "notes/notetextedit.h"
 
+#include "platform/linebreaks.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace {
-const QString crLf = QStringLiteral("\r\n");
-
 // The character a stand-in holds, in its character format.
 constexpr int heldCharacter = QTextFormat::UserProperty + 1;
 constexpr QChar standIn = QChar::ReplacementCharacter;
@@ -25,28 +25,6 @@ bool isHeldApart(QChar c)
 bool holdsAnyApart(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), isHeldApart);
-}
-
-// The text as the text area holds it: CR LF and a lone CR both become LF. One pass, where
-// two replace() calls would move the rest of a long text again for every thousand breaks.
-QString withLineFeeds(const QString &text)
-{
-    QString shown(text.size(), Qt::Uninitialized);
-    QChar *out = shown.data();
-    const QChar *in = text.constData();
-    const QChar *end = in + text.size();
-    while (in != end) {
-        const QChar c = *in++;
-        if (c == u'\r') {
-            *out++ = u'\n';
-            if (in != end && *in == u'\n')
-                ++in;
-        } else {
-            *out++ = c;
-        }
-    }
-    shown.truncate(out - shown.constData());
-    return shown;
 }
 
 // Inserts the text at the cursor, each character held apart as a marked stand-in; the rest
@@ -100,7 +78,7 @@ QString textBetween(const QTextDocument *document, int from, int to)
         if (character.isValid())
             held.emplace_back(int(at), QChar(char16_t(character.toInt())));
     }
-    // One pass, as in withLineFeeds(); a line break may take two characters.
+    // One pass; a line break may take two characters.
     QString text(2 * qsizetype(to - from), Qt::Uninitialized);
     QChar *out = text.data();
     auto next = held.cbegin();
@@ -150,7 +128,7 @@ void NoteTextEdit::setText(const QString &text)
 
 void NoteTextEdit::fill(const QString &text)
 {
-    const QString shown = withLineFeeds(text);
+    const QString shown = LineBreaks::toLineFeeds(text);
     if (!holdsAnyApart(shown)) {
         setPlainText(shown);
     } else {
@@ -235,8 +213,7 @@ QMimeData *NoteTextEdit::createMimeDataFromSelection() const
     // Copied or dragged text carries the held characters themselves, not their stand-ins.
     const QTextCursor cursor = textCursor();
     auto *data = new QMimeData;
-    data->setText(textBetween(document(), cursor.selectionStart(), cursor.selectionEnd())
-                      .replace(crLf, QStringLiteral("\n")));
+    data->setText(LineBreaks::toLineFeeds(textBetween(document(), cursor.selectionStart(), cursor.selectionEnd())));
     return data;
 }
 
@@ -245,7 +222,7 @@ void NoteTextEdit::insertAtCursor(const QString &text)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertHoldingApart(cursor, withLineFeeds(text));
+    insertHoldingApart(cursor, LineBreaks::toLineFeeds(text));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();

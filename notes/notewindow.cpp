@@ -9,7 +9,6 @@
 #include "platform/widgetcolours.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -20,30 +19,25 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     setObjectName(QStringLiteral("FrmNote%1").arg(slot));
     setWindowTitle(QStringLiteral("Pinlet Note %1").arg(slot));
     setWindowIcon(Pictures::programIcon());
-    WidgetColours::setBackground(this, NoteDesign::padColour);
+    WidgetColours::setBackground(this, WidgetColours::padColour);
 
     const QRect place = Twips::toScreenRect(design.left, design.top, design.width, design.height);
     setGeometry(place);
     setFixedSize(place.size());
 
     // Painted first, so the text area and the button lie above the pin.
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Image1"));
-    m_picture->setPixmap(Pictures::pushPin());
-    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_picture->setGeometry(Twips::toScreenRect(design.pictureLeft, NoteDesign::pictureTop,
-                                               NoteDesign::pictureSize, NoteDesign::pictureSize));
+    Pictures::addPushPin(this, design.pictureLeft());
 
     m_text = new NoteTextEdit(this);
     m_text->setObjectName(QStringLiteral("txtNote%1").arg(slot));
     m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
                                             NoteDesign::textWidth, NoteDesign::textHeight));
-    WidgetColours::setTextBackground(m_text, NoteDesign::padColour);
+    WidgetColours::setTextBackground(m_text, WidgetColours::padColour);
     // A note with a text is shown at once: restoring ten long notes then lays each out once.
     m_text->setFillsAtFirstShow(true);
 
     // Window 1's button wears the pad colour; the others keep the platform's button.
-    m_delete = design.padButton ? new SolidFaceButton(tr("Delete"), NoteDesign::padColour, this)
+    m_delete = design.padButton ? new SolidFaceButton(tr("Delete"), WidgetColours::padColour, this)
                                 : new QPushButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("cmdDel"));
     m_delete->setGeometry(Twips::toScreenRect(design.deleteLeft, NoteDesign::deleteTop,

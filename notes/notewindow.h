@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class NoteTextEdit;
-class QLabel;
 class QPushButton;
 
 // One note on the screen: a pale yellow pad with no title bar or border at a fixed place, a
@@ -40,7 +39,6 @@ protected:
 
 private:
     int m_slot;
-    QLabel *m_picture;
     NoteTextEdit *m_text;
     QPushButton *m_delete;
 };

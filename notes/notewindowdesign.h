@@ -10,25 +10,22 @@ struct NoteWindowDesign
     int top;
     int width;
     int height;
-    int deleteLeft;   // the Delete button's left edge
-    int pictureLeft;  // the push-pin's left edge, always 360 twips left of the button's
-    bool greyFrame;   // window 10's frame line is grey, the others use the window-text colour
-    bool padButton;   // window 1's Delete button wears the pad colour
+    int deleteLeft; // the Delete button's left edge
+    bool greyFrame; // window 10's frame line is grey, the others use the window-text colour
+    bool padButton; // window 1's Delete button wears the pad colour
+
+    // The push-pin stands 360 twips left of the Delete button in every window.
+    constexpr int pictureLeft() const { return deleteLeft - 360; }
 };
 
 namespace NoteDesign {
 
-inline constexpr int slotCount = 10;
-
-// The pad colour every note window and its text area are created with.
-inline constexpr QColor padColour{255, 255, 192};
 inline constexpr QColor greyFrameColour{128, 128, 128};
 
 // The parts shared by every window, in twips from the window's top left corner.
 inline constexpr int textLeft = 120, textTop = 240, textWidth = 2775, textHeight = 1575;
 inline constexpr int deleteTop = 0, deleteWidth = 615, deleteHeight = 255;
 inline constexpr int frameWidth = 3015, frameHeight = 1935;
-inline constexpr int pictureTop = 0, pictureSize = 480;
 
 // The design of window 1 to 10.
 const NoteWindowDesign &forSlot(int slot);

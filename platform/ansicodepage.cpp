@@ -67,15 +67,6 @@ QByteArray markedUtf8(const QString &text)
 
 } // namespace
 
-bool canEncode(const QString &text)
-{
-    for (QChar c : text) {
-        if (byteFor(c.unicode()) < 0)
-            return false;
-    }
-    return true;
-}
-
 QByteArray encode(const QString &text)
 {
     QByteArray bytes;

@@ -1,5 +1,8 @@
 #include "platform/pictures.h"
 
+#include "platform/twips.h"
+
+#include <QLabel>
 #include <QPixmapCache>
 
 namespace Pictures {
@@ -30,6 +33,17 @@ QPixmap pushPin()
 QIcon programIcon()
 {
     return QIcon(notePad());
+}
+
+QLabel *addPushPin(QWidget *window, int left)
+{
+    constexpr int top = 0, size = 480;
+    auto *pin = new QLabel(window);
+    pin->setObjectName(QStringLiteral("Image1"));
+    pin->setPixmap(pushPin());
+    pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pin->setGeometry(Twips::toScreenRect(left, top, size, size));
+    return pin;
 }
 
 } // namespace Pictures

@@ -13,8 +13,6 @@ class SolidFaceButton final : public QPushButton
 public:
     SolidFaceButton(const QString &text, const QColor &face, QWidget *parent = nullptr);
 
-    QColor faceColour() const { return m_face; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -13,6 +13,10 @@ namespace WidgetColours {
 // The dark text, caption and frame colour of every surface the program colours.
 inline constexpr QColor designText{0, 0, 0};
 
+// The pale yellow pad: the note windows and their text, the control window's inner area, the
+// About window and note 1's Delete button.
+inline constexpr QColor padColour{255, 255, 192};
+
 void set(QWidget *widget, QPalette::ColorRole role, const QColor &colour);
 
 // The widget paints its own background in the colour, with the design's text on it.

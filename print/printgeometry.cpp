@@ -1,5 +1,6 @@
 #include "print/printgeometry.h"
 
+#include "notes/noteslots.h"
 #include "platform/twips.h"
 
 #include <QPoint>
@@ -10,7 +11,7 @@ namespace PrintGeometry {
 
 namespace {
 // Top left corners of the boxes. Box 7 stands 120 twips left of boxes 8 and 9 below it.
-constexpr std::array<QPoint, boxCount> boxCorners{{
+constexpr std::array<QPoint, NoteSlots::count> boxCorners{{
     {360, 480},
     {360, 3120},
     {360, 5760},
@@ -26,7 +27,7 @@ constexpr std::array<QPoint, boxCount> boxCorners{{
 
 QRect box(int number)
 {
-    Q_ASSERT(number >= 1 && number <= boxCount);
+    Q_ASSERT(number >= 1 && number <= NoteSlots::count);
     return QRect(boxCorners[static_cast<std::size_t>(number - 1)], QSize(boxWidth, boxHeight));
 }
 
@@ -41,9 +42,9 @@ QRect title()
     return QRect(titleLeft, titleTop, titleWidth, titleHeight);
 }
 
-QRect layoutArea()
+QRect windowArea()
 {
-    return QRect(0, 0, layoutWidth, layoutHeight);
+    return QRect(0, 0, windowWidth, windowHeight);
 }
 
 QRectF toDevice(const QRect &twips, double dpiX, double dpiY)

@@ -3,7 +3,6 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "control/mainwindow.h"
-#include "notes/notewindowdesign.h"
 #include "platform/twips.h"
 #include "support/controlwindow.h"
 #include "support/notefiles.h"
@@ -262,7 +261,7 @@ private slots:
         QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(246, 211, 0));
         QCOMPARE(noteSlotsOf(window).window(1)->textBackColour(), QColor(246, 211, 0));
         // Any other window is born in the pad colour.
-        QCOMPARE(noteSlotsOf(window).window(3)->backColour(), NoteDesign::padColour);
+        QCOMPARE(noteSlotsOf(window).window(3)->backColour(), QColor(255, 255, 192));
     }
 
     void noteOneIsBornPadColouredWithoutTheChooser()
@@ -271,7 +270,7 @@ private slots:
         putFile("Note12.TXT", "e\r\n");
         MainWindow window;
         noteSlotsOf(window).closeSlot(1);
-        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), NoteDesign::padColour);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void restoreWhileAPickIsUnconfirmed_data()

@@ -2,7 +2,6 @@
 #include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
-#include "notes/notewindowdesign.h"
 #include "support/controlwindow.h"
 #include "support/filesizelimit.h"
 #include "support/keyboard.h"
@@ -120,7 +119,7 @@ private slots:
         window.keep();
         window.stik();
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
-        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), NoteDesign::padColour);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void saveAll_data()
@@ -270,7 +269,7 @@ private slots:
         window.appear();
         QCOMPARE(states(noteSlotsOf(window)), QString("HHHHHHHHHH"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), NoteDesign::padColour);
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 192));
     }
 
     void deleteAllRemovesEveryNoteFileOnly()

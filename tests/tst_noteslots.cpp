@@ -101,8 +101,8 @@ private slots:
         NoteSlots notes;
         QCOMPARE(notes.text(3), QString());
         QCOMPARE(notes.state(3), SlotState::Hidden);
-        QCOMPARE(notes.window(3)->backColour(), NoteDesign::padColour);
-        QCOMPARE(notes.window(3)->textBackColour(), NoteDesign::padColour);
+        QCOMPARE(notes.window(3)->backColour(), QColor(255, 255, 192));
+        QCOMPARE(notes.window(3)->textBackColour(), QColor(255, 255, 192));
         QCOMPARE(notes.state(2), SlotState::Closed);
     }
 
@@ -431,7 +431,7 @@ private slots:
         QCOMPARE(notes.state(6), SlotState::Closed);
         notes.closeSlot(6); // closing a closed slot does nothing
         QCOMPARE(notes.text(6), QString());
-        QCOMPARE(notes.window(6)->backColour(), NoteDesign::padColour);
+        QCOMPARE(notes.window(6)->backColour(), QColor(255, 255, 192));
         QVERIFY(!QFile::exists("Note6.TXT"));
     }
 

@@ -2,7 +2,6 @@
 #include "notes/notefile.h"
 #include "notes/noteslots.h"
 #include "notes/notetextedit.h"
-#include "notes/notewindowdesign.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -233,7 +232,7 @@ private slots:
         edit->setCursorWidth(0);
         const QImage shot = edit->viewport()->grab().toImage();
         const QRect firstLine = edit->cursorRect(edit->textCursor());
-        const QColor pad = NoteDesign::padColour;
+        const QColor pad = QColor(255, 255, 192);
         bool drawn = false;
         for (int y = firstLine.bottom() + 2; y <= firstLine.bottom() + 1 + firstLine.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x)

@@ -1,9 +1,9 @@
 #include "control/mainwindow.h"
 #include "notes/noteslots.h"
 #include "platform/twips.h"
-#include "print/noteprinter.h"
+#include "print/printcommand.h"
 #include "print/printgeometry.h"
-#include "print/printlayout.h"
+#include "print/printwindow.h"
 #include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/pagerecorder.h"
@@ -75,24 +75,24 @@ private slots:
         QVERIFY(!mapped.contains("printsupport/"));
     }
 
-    void layoutIsMadeOnTheFirstRequest()
+    void printWindowIsMadeOnTheFirstRequest()
     {
         NoteSlots notes;
-        NotePrinter printer(notes);
-        QVERIFY(!printer.layout());
+        PrintCommand printer(notes);
+        QVERIFY(!printer.printWindow());
         PageRecorder recorder;
         printer.printNotes();
 
-        PrintLayout *layout = printer.layout();
-        QVERIFY(layout);
-        QCOMPARE(layout->objectName(), QString("frmPrint"));
-        QCOMPARE(layout->windowTitle(), QString("Open Pinlets"));
-        QVERIFY(layout->isWindow());
-        QVERIFY(layout->windowState() & Qt::WindowMaximized);
-        QVERIFY(!(layout->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(layout->size(), Twips::toScreenRect(525, 615, 10530, 7830).size());
+        PrintWindow *window = printer.printWindow();
+        QVERIFY(window);
+        QCOMPARE(window->objectName(), QString("frmPrint"));
+        QCOMPARE(window->windowTitle(), QString("Open Pinlets"));
+        QVERIFY(window->isWindow());
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        QVERIFY(!(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(window->size(), Twips::toScreenRect(525, 615, 10530, 7830).size());
 
-        auto *title = layout->findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *title = window->findChild<QLabel *>(QStringLiteral("Label1"));
         QVERIFY(title);
         QCOMPARE(title->text(), QString("Pinlets  by Kestrow Software "));
         QCOMPARE(title->geometry(), Twips::toScreenRect(3120, 0, 4695, 495));
@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(title->font().family(), QString("Ribbon131 Bd BT"));
         QCOMPARE(title->font().pointSize(), 18);
         QCOMPARE(title->font().weight(), QFont::Normal);
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
-            auto *box = layout->findChild<QPlainTextEdit *>(QString("Text%1").arg(number));
+        for (int number = 1; number <= 10; ++number) {
+            auto *box = window->findChild<QPlainTextEdit *>(QString("Text%1").arg(number));
             QVERIFY2(box, qPrintable(QString("Text%1").arg(number)));
             const QRect twips = PrintGeometry::box(number);
             QCOMPARE(box->geometry(), Twips::toScreenRect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -114,24 +114,24 @@ private slots:
 
     void eachBoxStartsWithOneBlank()
     {
-        PrintLayout layout;
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
-            QCOMPARE(layout.boxText(number), QString(" "));
-            QCOMPARE(layout.box(number)->toPlainText(), QString(" "));
+        PrintWindow window;
+        for (int number = 1; number <= 10; ++number) {
+            QCOMPARE(window.boxText(number), QString(" "));
+            QCOMPARE(window.box(number)->toPlainText(), QString(" "));
         }
     }
 
-    void layoutIsNeverShown()
+    void printWindowIsNeverShown()
     {
         ShowCounter counter;
         NoteSlots notes;
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         PageRecorder recorder;
         printer.printNotes();
-        PrintLayout *first = printer.layout();
+        PrintWindow *first = printer.printWindow();
         notes.show(1);
         printer.printNotes();
-        QCOMPARE(printer.layout(), first); // kept for the next request, not made again
+        QCOMPARE(printer.printWindow(), first); // kept for the next request, not made again
         QCOMPARE(counter.shows, 0);
         QVERIFY(!first->isVisible());
         QCOMPARE(recorder.jobs.size(), 2);
@@ -167,14 +167,14 @@ private slots:
             if (states.at(slot - 1) == SlotState::Shown)
                 notes.show(slot);
         }
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         PageRecorder recorder;
         printer.printNotes();
 
         QCOMPARE(recorder.jobs.size(), 1);
         for (int slot = 1; slot <= 10; ++slot) {
             const QString text = texts.at(slot - 1);
-            QCOMPARE(printer.layout()->boxText(slot), text);
+            QCOMPARE(printer.printWindow()->boxText(slot), text);
             QCOMPARE(printedBox(recorder, 0, slot), text);
             const SlotState before = states.at(slot - 1);
             QCOMPARE(notes.state(slot), before == SlotState::Shown ? SlotState::Shown : SlotState::Hidden);
@@ -187,7 +187,7 @@ private slots:
         NoteSlots notes;
         notes.window(4)->setText(QStringLiteral("before"));
         notes.show(4);
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         PageRecorder recorder;
         printer.printNotes();
         notes.window(4)->setText(QStringLiteral("after\r\nthe change"));
@@ -208,14 +208,14 @@ private slots:
         NoteSlots notes;
         notes.window(2)->setText(QStringLiteral("kept"));
         notes.show(2);
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         PageRecorder recorder;
         recorder.succeeds = false;
         printer.printNotes();
 
         QVERIFY(prompter.notices.isEmpty());
         QVERIFY(prompter.questions.isEmpty());
-        QCOMPARE(printer.layout()->boxText(2), QString("kept"));
+        QCOMPARE(printer.printWindow()->boxText(2), QString("kept"));
         QCOMPARE(visibleWindows(), QList<QWidget *>{notes.existingWindow(2)});
 
         recorder.succeeds = true;

@@ -1,5 +1,5 @@
 #include "print/printgeometry.h"
-#include "print/printpage.h"
+#include "print/pagedrawing.h"
 
 #include <QTest>
 
@@ -37,11 +37,11 @@ private slots:
 
     void boxesStayApartInsideThePage()
     {
-        const QRect page = PrintGeometry::layoutArea();
+        const QRect page = PrintGeometry::windowArea();
         QCOMPARE(page, QRect(0, 0, 10530, 7830));
-        for (int a = 1; a <= PrintGeometry::boxCount; ++a) {
+        for (int a = 1; a <= 10; ++a) {
             QVERIFY2(page.contains(PrintGeometry::box(a)), qPrintable(QString("box %1").arg(a)));
-            for (int b = a + 1; b <= PrintGeometry::boxCount; ++b)
+            for (int b = a + 1; b <= 10; ++b)
                 QVERIFY2(!PrintGeometry::box(a).intersects(PrintGeometry::box(b)), qPrintable(QString("boxes %1 and %2").arg(a).arg(b)));
         }
     }
@@ -94,7 +94,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(PrintPage::paragraphs(text), lines);
+        QCOMPARE(PageDrawing::paragraphs(text), lines);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "notes/noteslots.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
-#include "print/noteprinter.h"
+#include "print/printcommand.h"
 #include "print/printgeometry.h"
 #include "support/pagerecorder.h"
 
@@ -77,7 +77,7 @@ private slots:
         NoteSlots notes;
         notes.window(2)->setText(QStringLiteral("first text"));
         notes.show(2);
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         HeldPrinter held;
 
         printer.printNotes();
@@ -100,7 +100,7 @@ private slots:
         NoteSlots notes;
         notes.window(1)->setText(QStringLiteral("one before"));
         notes.show(1);
-        NotePrinter printer(notes);
+        PrintCommand printer(notes);
         HeldPrinter held;
 
         printer.printNotes();
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(held.box(0, 10), QString());
         QCOMPARE(held.box(1, 1), QString("one after"));
         QCOMPARE(held.box(1, 10), QString("ten new"));
-        // The layout itself holds the texts of the last Print.
-        QCOMPARE(printer.layout()->boxText(1), QString("one after"));
+        // The print window itself holds the texts of the last Print.
+        QCOMPARE(printer.printWindow()->boxText(1), QString("one after"));
     }
 };
 

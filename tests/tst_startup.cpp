@@ -1,6 +1,5 @@
 #include "colour/colourfile.h"
 #include "control/mainwindow.h"
-#include "notes/notewindowdesign.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/twips.h"
 #include "support/controlwindow.h"
@@ -35,7 +34,7 @@ private slots:
         MainWindow window;
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
             QCOMPARE(noteSlotsOf(window).state(slot), SlotState::Hidden);
-            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), NoteDesign::padColour);
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 192));
         }
         QCOMPARE(window.colorCode(), QString());
         QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());

@@ -37,6 +37,25 @@ QString paired(const QString &text)
     return out;
 }
 
+// Whether Windows-1252 has a byte for every character, from its published table: ASCII, the
+// Latin-1 letters from U+00A0, the 27 characters of bytes 0x80 to 0x9F, and the five bytes it
+// leaves undefined, read as the control characters of the same number.
+bool fitsWindows1252(const QString &text)
+{
+    static const QString high = QString::fromUtf16(
+        u"\u20AC\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u017D\u2018"
+        u"\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E\u0178"
+        u"\u0081\u008D\u008F\u0090\u009D");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
+            if (!high.contains(c))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool isMarkedUtf8(const QByteArray &bytes)
 {
     return bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8();
@@ -55,7 +74,7 @@ void textRoundTrip(const QString &text, const QByteArray &input)
     require(AnsiCodePage::decode(file.chopped(2)) == expected,
             "a text written with its line end reads back without it", input);
 
-    if (!AnsiCodePage::canEncode(text)) {
+    if (!fitsWindows1252(text)) {
         require(bytes == mark + expected.toUtf8(), "a text Windows-1252 cannot hold is UTF-8 behind a mark", input);
     } else if (!bytes.startsWith(mark)) {
         require(bytes.size() == text.size(), "Windows-1252 is one byte a character", input);
@@ -85,7 +104,7 @@ void bytesRoundTrip(const QByteArray &bytes)
         return;
     }
     require(text.toUtf8() == QByteArrayView(bytes).sliced(mark.size()), "marked UTF-8 reads as UTF-8, a second mark kept", bytes);
-    if (!AnsiCodePage::canEncode(text))
+    if (!fitsWindows1252(text))
         require(written == bytes, "UTF-8 beyond Windows-1252 comes back byte for byte", bytes);
 }
 

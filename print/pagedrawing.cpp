@@ -1,15 +1,16 @@
-#include "print/printpage.h"
+#include "print/pagedrawing.h"
 
+#include "platform/linebreaks.h"
 #include "platform/twips.h"
 #include "print/printgeometry.h"
-#include "print/printlayout.h"
+#include "print/printwindow.h"
 
 #include <QPainter>
 #include <QTextLayout>
 
 #include <vector>
 
-namespace PrintPage {
+namespace PageDrawing {
 
 namespace {
 // Point sizes keep their length on paper; a font given in screen pixels is turned into points
@@ -60,26 +61,23 @@ void drawBoxText(QPainter &painter, const QRectF &area, const QString &text, con
 
 QStringList paragraphs(const QString &text)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return lines.split(QLatin1Char('\n'));
+    return LineBreaks::toLineFeeds(text).split(QLatin1Char('\n'));
 }
 
-Content capture(const PrintLayout &layout)
+Content capture(const PrintWindow &window)
 {
     Content content;
-    for (int number = 1; number <= PrintGeometry::boxCount; ++number)
-        content.boxTexts[static_cast<std::size_t>(number - 1)] = layout.boxText(number);
-    content.boxFont = inPoints(layout.boxFont());
-    content.titleText = layout.titleText();
-    content.titleFont = inPoints(layout.titleFont());
+    for (int number = 1; number <= NoteSlots::count; ++number)
+        content.boxTexts[static_cast<std::size_t>(number - 1)] = window.boxText(number);
+    content.boxFont = inPoints(window.boxFont());
+    content.titleText = window.titleText();
+    content.titleFont = inPoints(window.titleFont());
     return content;
 }
 
-void paint(QPainter &painter, const PrintLayout &layout, double dpiX, double dpiY)
+void paint(QPainter &painter, const PrintWindow &window, double dpiX, double dpiY)
 {
-    paint(painter, capture(layout), dpiX, dpiY);
+    paint(painter, capture(window), dpiX, dpiY);
 }
 
 void paint(QPainter &painter, const Content &content, double dpiX, double dpiY)
@@ -91,7 +89,7 @@ void paint(QPainter &painter, const Content &content, double dpiX, double dpiY)
     border.setJoinStyle(Qt::MiterJoin);
     const QFont boxFont = onPaper(content.boxFont, painter.device());
 
-    for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
+    for (int number = 1; number <= NoteSlots::count; ++number) {
         // The pen is centred on the path: half a line in from the edge keeps it inside the box.
         const qreal half = borderWidth / 2;
         const QRectF outer = PrintGeometry::toDevice(PrintGeometry::box(number), dpiX, dpiY);
@@ -112,4 +110,4 @@ void paint(QPainter &painter, const Content &content, double dpiX, double dpiY)
     painter.restore();
 }
 
-} // namespace PrintPage
+} // namespace PageDrawing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/printgeometry.h"
+#include "notes/noteslots.h"
 
 #include <QWidget>
 
@@ -9,15 +9,15 @@
 class QLabel;
 class QPlainTextEdit;
 
-// The print layout: a window that is never shown, holding the page as it goes to the printer,
+// The print window: a window that is never shown, holding the page as it goes to the printer,
 // the title and one multi-line box for each note's text. It carries no colours of its own, so
 // whatever theme colours the notes stays off the page.
-class PrintLayout final : public QWidget
+class PrintWindow final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit PrintLayout(QWidget *parent = nullptr);
+    explicit PrintWindow(QWidget *parent = nullptr);
 
     // Box 1 to 10. The text keeps its CR LF line breaks; each box starts with one blank.
     QString boxText(int number) const;
@@ -31,6 +31,6 @@ public:
 
 private:
     QLabel *m_title;
-    std::array<QPlainTextEdit *, PrintGeometry::boxCount> m_boxes{};
-    std::array<QString, PrintGeometry::boxCount> m_texts;
+    std::array<QPlainTextEdit *, NoteSlots::count> m_boxes{};
+    std::array<QString, NoteSlots::count> m_texts;
 };

@@ -1,5 +1,6 @@
-#include "print/printlayout.h"
+#include "print/printwindow.h"
 
+#include "platform/linebreaks.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "print/printgeometry.h"
@@ -24,13 +25,13 @@ QFont designTitleFont()
 }
 } // namespace
 
-PrintLayout::PrintLayout(QWidget *parent)
+PrintWindow::PrintWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("Open Pinlets"));
-    const QRect inner = onScreen(PrintGeometry::layoutArea().translated(PrintGeometry::windowLeft,
+    const QRect inner = onScreen(PrintGeometry::windowArea().translated(PrintGeometry::windowLeft,
                                                                         PrintGeometry::windowTop));
     setGeometry(inner);
     setFixedSize(inner.size());
@@ -43,7 +44,7 @@ PrintLayout::PrintLayout(QWidget *parent)
     m_title->setFont(designTitleFont());
     m_title->setGeometry(onScreen(PrintGeometry::title()));
 
-    for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
+    for (int number = 1; number <= NoteSlots::count; ++number) {
         auto *box = new QPlainTextEdit(this);
         box->setObjectName(QStringLiteral("Text%1").arg(number));
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,40 +57,37 @@ PrintLayout::PrintLayout(QWidget *parent)
     }
 }
 
-QPlainTextEdit *PrintLayout::box(int number) const
+QPlainTextEdit *PrintWindow::box(int number) const
 {
-    Q_ASSERT(number >= 1 && number <= PrintGeometry::boxCount);
+    Q_ASSERT(number >= 1 && number <= NoteSlots::count);
     return m_boxes[static_cast<std::size_t>(number - 1)];
 }
 
-QString PrintLayout::boxText(int number) const
+QString PrintWindow::boxText(int number) const
 {
-    Q_ASSERT(number >= 1 && number <= PrintGeometry::boxCount);
+    Q_ASSERT(number >= 1 && number <= NoteSlots::count);
     return m_texts[static_cast<std::size_t>(number - 1)];
 }
 
-void PrintLayout::setBoxText(int number, const QString &text)
+void PrintWindow::setBoxText(int number, const QString &text)
 {
-    Q_ASSERT(number >= 1 && number <= PrintGeometry::boxCount);
+    Q_ASSERT(number >= 1 && number <= NoteSlots::count);
     m_texts[static_cast<std::size_t>(number - 1)] = text;
     // The box itself shows plain line feeds; the text it was given keeps its CR LF pairs.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box(number)->setPlainText(shown);
+    box(number)->setPlainText(LineBreaks::toLineFeeds(text));
 }
 
-QFont PrintLayout::boxFont() const
+QFont PrintWindow::boxFont() const
 {
     return box(1)->font();
 }
 
-QString PrintLayout::titleText() const
+QString PrintWindow::titleText() const
 {
     return m_title->text();
 }
 
-QFont PrintLayout::titleFont() const
+QFont PrintWindow::titleFont() const
 {
     return m_title->font();
 }

@@ -1,6 +1,6 @@
 #include "print/printgeometry.h"
-#include "print/printlayout.h"
-#include "print/printpage.h"
+#include "print/printwindow.h"
+#include "print/pagedrawing.h"
 #include "support/pagerecorder.h"
 
 #include <QApplication>
@@ -15,11 +15,11 @@ using Text = RecordingPaintDevice::Text;
 // Half a device unit of slack for rounding in the text layout.
 constexpr qreal slack = 0.5;
 
-std::unique_ptr<RecordingPaintDevice> paintPage(const PrintLayout &layout, double dpiX, double dpiY)
+std::unique_ptr<RecordingPaintDevice> paintPage(const PrintWindow &window, double dpiX, double dpiY)
 {
     auto device = std::make_unique<RecordingPaintDevice>(dpiX, dpiY);
     QPainter painter(device.get());
-    PrintPage::paint(painter, layout, dpiX, dpiY);
+    PageDrawing::paint(painter, window, dpiX, dpiY);
     return device;
 }
 
@@ -62,7 +62,7 @@ void addResolutions()
 }
 } // namespace
 
-class TestPrintPage final : public QObject
+class TestPageDrawing final : public QObject
 {
     Q_OBJECT
 
@@ -72,12 +72,12 @@ private slots:
     {
         QFETCH(double, dpiX);
         QFETCH(double, dpiY);
-        PrintLayout layout;
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number)
-            layout.setBoxText(number, QString("note %1").arg(number));
-        const auto page = paintPage(layout, dpiX, dpiY);
+        PrintWindow window;
+        for (int number = 1; number <= 10; ++number)
+            window.setBoxText(number, QString("note %1").arg(number));
+        const auto page = paintPage(window, dpiX, dpiY);
 
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
+        for (int number = 1; number <= 10; ++number) {
             const QRectF area = textArea(number, dpiX, dpiY);
             QCOMPARE(linesIn(page->texts, area), QStringList{QString("note %1").arg(number)});
             const Text text = piecesIn(page->texts, area).first();
@@ -87,7 +87,7 @@ private slots:
             QVERIFY(text.box().top() - area.top() < 2 * slack + text.ascent);
         }
         // The title and the ten notes, nothing else.
-        QCOMPARE(page->texts.size(), PrintGeometry::boxCount + 1);
+        QCOMPARE(page->texts.size(), 11);
     }
 
     void bordersAtTheBoxes_data() { addResolutions(); }
@@ -95,11 +95,11 @@ private slots:
     {
         QFETCH(double, dpiX);
         QFETCH(double, dpiY);
-        PrintLayout layout;
-        const auto page = paintPage(layout, dpiX, dpiY);
-        QCOMPARE(page->rects.size(), PrintGeometry::boxCount);
+        PrintWindow window;
+        const auto page = paintPage(window, dpiX, dpiY);
+        QCOMPARE(page->rects.size(), 10);
         const qreal pen = PrintGeometry::borderWidth * dpiX / 1440;
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number) {
+        for (int number = 1; number <= 10; ++number) {
             const QRectF drawn = page->rects.at(number - 1).adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
             const QRectF box = PrintGeometry::toDevice(PrintGeometry::box(number), dpiX, dpiY);
             QVERIFY2(qAbs(drawn.left() - box.left()) < 0.01 && qAbs(drawn.top() - box.top()) < 0.01
@@ -114,8 +114,8 @@ private slots:
     {
         QFETCH(double, dpiX);
         QFETCH(double, dpiY);
-        PrintLayout layout;
-        const auto page = paintPage(layout, dpiX, dpiY);
+        PrintWindow window;
+        const auto page = paintPage(window, dpiX, dpiY);
         const QRectF label = PrintGeometry::toDevice(PrintGeometry::title(), dpiX, dpiY);
         // Every box holds its one blank, so only the title shows.
         QList<Text> visible;
@@ -139,10 +139,10 @@ private slots:
     {
         QFETCH(double, dpiX);
         QFETCH(double, dpiY);
-        PrintLayout layout;
-        layout.setBoxText(2, longNote(40));
-        layout.setBoxText(3, QStringLiteral("below"));
-        const auto page = paintPage(layout, dpiX, dpiY);
+        PrintWindow window;
+        window.setBoxText(2, longNote(40));
+        window.setBoxText(3, QStringLiteral("below"));
+        const auto page = paintPage(window, dpiX, dpiY);
         const QRectF area = textArea(2, dpiX, dpiY);
 
         const QList<Text> printed = piecesIn(page->texts, area);
@@ -169,9 +169,9 @@ private slots:
         QStringList words;
         for (int i = 1; i <= 30; ++i)
             words << QString("w%1").arg(i, 2, 10, QChar('0'));
-        PrintLayout layout;
-        layout.setBoxText(5, words.join(' '));
-        const auto page = paintPage(layout, dpiX, dpiY);
+        PrintWindow window;
+        window.setBoxText(5, words.join(' '));
+        const auto page = paintPage(window, dpiX, dpiY);
         const QRectF area = textArea(5, dpiX, dpiY);
 
         const QStringList lines = linesIn(page->texts, area);
@@ -179,7 +179,7 @@ private slots:
         // Broken between words, none lost or cut in two.
         QCOMPARE(lines.join(' ').split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), words);
         for (const Text &text : piecesIn(page->texts, area)) {
-            QFontMetricsF metrics(layout.boxFont(), page.get());
+            QFontMetricsF metrics(window.boxFont(), page.get());
             const qreal inked = metrics.horizontalAdvance(text.text.trimmed());
             QVERIFY2(text.baseline.x() + inked <= area.right() + slack, qPrintable(text.text));
         }
@@ -190,9 +190,9 @@ private slots:
     {
         QFETCH(double, dpiX);
         QFETCH(double, dpiY);
-        PrintLayout layout;
-        layout.setBoxText(4, QStringLiteral("top\r\n\r\nthird"));
-        const auto page = paintPage(layout, dpiX, dpiY);
+        PrintWindow window;
+        window.setBoxText(4, QStringLiteral("top\r\n\r\nthird"));
+        const auto page = paintPage(window, dpiX, dpiY);
         const QList<Text> printed = piecesIn(page->texts, textArea(4, dpiX, dpiY));
         QCOMPARE(printed.size(), 2);
         QCOMPARE(printed.at(0).text, QString("top"));
@@ -204,22 +204,22 @@ private slots:
         QCOMPARE(printed.at(1).baseline.x(), printed.at(0).baseline.x());
     }
 
-    // Whatever colours the layout's widgets wear, the page is black on white.
+    // Whatever colours the window's widgets wear, the page is black on white.
     void noColourOnThePage()
     {
-        PrintLayout layout;
-        QPalette coloured = layout.palette();
+        PrintWindow window;
+        QPalette coloured = window.palette();
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Text, QPalette::WindowText})
             coloured.setColor(role, QColor(153, 255, 255));
-        layout.setPalette(coloured);
-        for (int number = 1; number <= PrintGeometry::boxCount; ++number)
-            layout.setBoxText(number, QString("note %1").arg(number));
-        const auto page = paintPage(layout, 300, 300);
+        window.setPalette(coloured);
+        for (int number = 1; number <= 10; ++number)
+            window.setBoxText(number, QString("note %1").arg(number));
+        const auto page = paintPage(window, 300, 300);
         QVERIFY(!page->colours.isEmpty());
         for (const QColor &colour : page->colours)
             QVERIFY2(colour.red() == colour.green() && colour.green() == colour.blue(), qPrintable(colour.name()));
     }
 };
 
-QTEST_MAIN(TestPrintPage)
-#include "tst_printpage.moc"
+QTEST_MAIN(TestPageDrawing)
+#include "tst_pagedrawing.moc"
