@@ -1,8 +1,8 @@
 #include "control/mainwindow.h"
-#include "control/session.h"
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
 #include "platform/returnkeyfilter.h"
+#include "platform/windowsystem.h"
 
 #include <QApplication>
 
@@ -25,7 +25,10 @@ int handOverToRunningCopy(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    Session::choosePlatform();
+    // Every window here stands at a fixed place, and Wayland lets no program place its own
+    // windows, so a Wayland session runs the program through XWayland unless the user chose a
+    // Qt platform.
+    WindowSystem::preferXServerUnderWayland();
     // Taken before the control window exists: its start-up reads, and may clean, the folder's
     // files, which only the copy holding the folder may do.
     InstanceLock lock;

@@ -93,7 +93,7 @@ Figures measure(qsizetype size, bool recording, int keys, int gapMs)
     int records = 0;
     if (recording) {
         recorder = std::make_unique<NoteRecorder>(notes);
-        notes.setCreationHook([&recorder](NoteWindow *note) { recorder->watch(note); });
+        QObject::connect(&notes, &NoteSlots::windowCreated, recorder.get(), &NoteRecorder::watch);
     }
     notes.restoreSlot(1);
     if (recorder)

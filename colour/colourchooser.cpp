@@ -2,6 +2,7 @@
 
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
+#include "notes/noteslots.h"
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
@@ -76,6 +77,8 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, [this] { emit confirmed(selectedCode()); });
 
     Taskbar::keepOff(this);
+    // The rule goes with the chooser: once it is closed, every window is born in the pad colour.
+    connect(&m_notes, &NoteSlots::windowCreated, this, &ColourChooser::colourNewNote);
 }
 
 QRadioButton *ColourChooser::option(int theme) const
@@ -102,6 +105,13 @@ void ColourChooser::optionClicked(int theme)
 {
     if (isSelected(theme))
         NoteColouring::colourAllNotes(m_notes, Themes::table[static_cast<std::size_t>(theme)].noteColour);
+}
+
+void ColourChooser::colourNewNote(NoteWindow *note)
+{
+    // Only window 1 has this step; windows 2 to 10 are always born in the pad colour.
+    if (note->slot() == 1 && isSelected(Themes::orange))
+        NoteColouring::colourNote(note, Themes::table[Themes::orange].noteColour);
 }
 
 void ColourChooser::closeEvent(QCloseEvent *event)

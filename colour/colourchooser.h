@@ -6,10 +6,12 @@
 #include <optional>
 
 class NoteSlots;
+class NoteWindow;
 class QRadioButton;
 
 // The borderless colour chooser: five option buttons, each beside a swatch label, and OK. A
-// click on an option colours every note at once; OK hands back the picked theme's code.
+// click on an option colours every note at once; OK hands back the picked theme's code. While
+// the chooser exists, note window 1 is born Orange whenever Orange is selected here.
 class ColourChooser final : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ protected:
 
 private:
     void optionClicked(int theme);
+    void colourNewNote(NoteWindow *note);
 
     NoteSlots &m_notes;
     std::array<QRadioButton *, 5> m_options{};

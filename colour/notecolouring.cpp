@@ -5,13 +5,16 @@
 
 namespace NoteColouring {
 
+void colourNote(NoteWindow *note, const QColor &colour)
+{
+    note->setBackColour(colour);
+    note->setTextBackColour(colour);
+}
+
 void colourAllNotes(NoteSlots &notes, const QColor &colour)
 {
-    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        NoteWindow *note = notes.window(slot);
-        note->setBackColour(colour);
-        note->setTextBackColour(colour);
-    }
+    for (int slot = 1; slot <= NoteSlots::count; ++slot)
+        colourNote(notes.window(slot), colour);
 }
 
 void applyTheme(NoteSlots &notes, const QString &code)

@@ -2,7 +2,6 @@
 
 #include "colour/colourfile.h"
 #include "colour/notecolouring.h"
-#include "colour/themetable.h"
 #include "control/notecommands.h"
 #include "control/session.h"
 #include "control/mainwindowdesign.h"
@@ -13,6 +12,7 @@
 #include "desktop/trayicon.h"
 #include "notes/notefile.h"
 #include "notes/recoveryrecords.h"
+#include "platform/abruptexit.h"
 #include "platform/messages.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -68,14 +68,13 @@ MainWindow::MainWindow(QWidget *parent)
     // Fixed single border: the window takes exactly the size of its menu bar and inner area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Taskbar::keepOff(this);
-    m_slots.setCreationHook([this](NoteWindow *note) {
-        colourNewNoteOne(note);
-        m_recorder.watch(note);
-    });
+    connect(&m_slots, &NoteSlots::windowCreated, &m_recorder, &NoteRecorder::watch);
     connect(&m_slots, &NoteSlots::noteDeleted, this, [this] { m_recorder.dropSettled(); });
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
     Session::watchForCommitData(this, [this] { saveWithoutEnding(); });
-    Session::saveOnAbruptExit(this, [this] {
+    // The display may already be gone here: the notes are saved from what their windows hold,
+    // and nothing is shown or asked.
+    AbruptExit::saveOnExit(this, [this] {
         if (m_ending)
             return;
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
@@ -281,17 +280,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     if (!m_ending)
         bye();
-}
-
-void MainWindow::colourNewNoteOne(NoteWindow *note)
-{
-    // Window 1 takes Orange when it comes into being while the chooser has Orange selected.
-    const ColourChooser *chooser = m_chooser.peek();
-    if (note->slot() != 1 || !chooser || !chooser->isSelected(Themes::orange))
-        return;
-    const QColor orange = Themes::table[Themes::orange].noteColour;
-    note->setBackColour(orange);
-    note->setTextBackColour(orange);
 }
 
 void MainWindow::stik()

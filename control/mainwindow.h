@@ -70,7 +70,6 @@ private:
     void createTrayAndHelp();
     void startUp();
     void centreOnScreen();
-    void colourNewNoteOne(NoteWindow *note);
     // Who is ending the program: the user, who can be told what could not be saved, or the
     // desktop or a signal, when nobody is there to answer.
     enum class Ending { ByUser, Unattended };

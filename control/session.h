@@ -7,11 +7,6 @@ class QObject;
 // How the program fits into the user's desktop session.
 namespace Session {
 
-// Every window here stands at a fixed place, and Wayland lets no program place its own
-// windows, so a Wayland session runs the program through XWayland unless the user chose a
-// Qt platform. Call before the application object exists.
-void choosePlatform();
-
 // Runs onEnd on the event loop when the desktop session ends or the process receives
 // SIGTERM, SIGHUP or SIGINT, so that ending without Exit loses nothing. The watch lives as
 // long as the context object.
@@ -21,9 +16,5 @@ void watchForEnd(QObject *context, std::function<void()> onEnd);
 // logout may still be cancelled, so onCommit must neither ask nor end; the end, if it comes,
 // arrives through watchForEnd.
 void watchForCommitData(QObject *context, std::function<void()> onCommit);
-
-// Runs save when the process is ended from inside the toolkit, as it is when the display goes
-// away under it, while the context object still exists. It must touch no window.
-void saveOnAbruptExit(QObject *context, std::function<void()> save);
 
 } // namespace Session

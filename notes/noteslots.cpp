@@ -10,11 +10,6 @@ NoteSlots::NoteSlots(QObject *parent) : QObject(parent)
 
 NoteSlots::~NoteSlots() = default;
 
-void NoteSlots::setCreationHook(CreationHook hook)
-{
-    m_creationHook = std::move(hook);
-}
-
 NoteSlots::Slot &NoteSlots::at(int slot)
 {
     Q_ASSERT(slot >= 1 && slot <= count);
@@ -31,8 +26,7 @@ NoteWindow *NoteSlots::createWindow(int slot)
 {
     auto *window = new NoteWindow(slot);
     connect(window, &NoteWindow::deleteClicked, this, &NoteSlots::deleteNote);
-    if (m_creationHook)
-        m_creationHook(window);
+    emit windowCreated(window);
     return window;
 }
 

@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,13 +24,8 @@ class NoteSlots final : public QObject
 public:
     static constexpr int count = 10;
 
-    // Runs each time a slot's window is created, before whatever created it goes on.
-    using CreationHook = std::function<void(NoteWindow *)>;
-
     explicit NoteSlots(QObject *parent = nullptr);
     ~NoteSlots() override;
-
-    void setCreationHook(CreationHook hook);
 
     // Never creates a window.
     SlotState state(int slot) const;
@@ -57,6 +51,9 @@ public:
     void closeSlot(int slot);
 
 signals:
+    // A slot's window was just created; whoever listens runs before whatever created it goes
+    // on, so the window is in its listeners' state before anyone else sees it.
+    void windowCreated(NoteWindow *note);
     // A slot was closed and its file deleted by the note's own Delete button.
     void noteDeleted(int slot);
 
@@ -78,5 +75,4 @@ private:
     void deleteNote(int slot);
 
     std::array<Slot, count> m_slots;
-    CreationHook m_creationHook;
 };

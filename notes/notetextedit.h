@@ -28,9 +28,9 @@ public:
     bool isEdited() const;
 
     // With this set, a text set before the first show goes into the text area only at that
-    // show, when the area has its real width: it is laid out once, not at a width it never
-    // shows and then all over again. text() answers at once all the same. Only for a text
-    // area that is shown before anything paints it or reads its document: a note's.
+    // show, when the area has its real width, so that it is laid out once, at the width it is
+    // seen at. text() answers at once all the same. Only for a text area that is shown before
+    // anything paints it or reads its document: a note's.
     void setFillsAtFirstShow(bool fills);
 
 protected:

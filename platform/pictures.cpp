@@ -8,7 +8,7 @@
 namespace Pictures {
 
 namespace {
-// Every note window shows the pin: the picture is read from the program once, not per window.
+// Every note window shows the pin: the picture is read from the program once and shared.
 QPixmap cached(const QString &path)
 {
     QPixmap picture;

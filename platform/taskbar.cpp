@@ -18,8 +18,8 @@ struct StateAtoms
     xcb_atom_t skipPager = XCB_ATOM_NONE;
 };
 
-// The same three atoms for every window shown: asked for once, in one round trip to the X
-// server, rather than in three round trips each time a note appears.
+// The same three atoms serve every window shown, so they are asked for once, together, in one
+// round trip to the X server.
 const StateAtoms &stateAtoms(xcb_connection_t *connection)
 {
     static xcb_connection_t *askedOn = nullptr;

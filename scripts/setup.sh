@@ -27,6 +27,8 @@ test_packages=(
   libsm-dev libice-dev
   # a window manager, where placement, minimising and close requests matter
   openbox
+  # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
+  weston qt6-wayland
 )
 
 case "${1:-}" in

@@ -453,23 +453,44 @@ private slots:
             }
         } spy;
         spy.order = &shownOrder;
-        notes.setCreationHook([&spy](NoteWindow *window) { window->installEventFilter(&spy); });
+        connect(&notes, &NoteSlots::windowCreated, &spy, [&spy](NoteWindow *window) { window->installEventFilter(&spy); });
         notes.restoreAllSlots();
         QCOMPARE(shownOrder, (QList<int>{2, 7}));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
             QCOMPARE(notes.state(slot), (slot == 2 || slot == 7) ? SlotState::Shown : SlotState::Hidden);
     }
 
-    void creationHookRunsForEveryNewWindow()
+    void creationIsAnnouncedForEveryNewWindow()
     {
         NoteSlots notes;
         QList<int> created;
-        notes.setCreationHook([&created](NoteWindow *window) { created << window->slot(); });
+        QObject listener;
+        connect(&notes, &NoteSlots::windowCreated, &listener, [&created](NoteWindow *window) { created << window->slot(); });
         notes.window(1);
         notes.window(1);
         notes.closeSlot(1);
         notes.text(1);
         QCOMPARE(created, (QList<int>{1, 1}));
+    }
+
+    // Several listeners hear of a window before whoever asked for it goes on, each while its
+    // context object lives.
+    void everyLivingListenerRunsBeforeTheWindowIsHandedOut()
+    {
+        NoteSlots notes;
+        QStringList heard;
+        QObject lasting;
+        auto brief = std::make_unique<QObject>();
+        connect(&notes, &NoteSlots::windowCreated, &lasting, [&heard](NoteWindow *window) {
+            heard << QStringLiteral("lasting %1").arg(window->slot());
+            window->setText(QStringLiteral("set by a listener"));
+        });
+        connect(&notes, &NoteSlots::windowCreated, brief.get(),
+                [&heard](NoteWindow *window) { heard << QStringLiteral("brief %1").arg(window->slot()); });
+        QCOMPARE(notes.text(4), QString("set by a listener"));
+        brief.reset();
+        notes.window(7);
+        QCOMPARE(heard, (QStringList{"lasting 4", "brief 4", "lasting 7"}));
     }
 
     void deleteButtonClosesAndDeletesOnlyItsNote()
