@@ -13,7 +13,7 @@
 #include "notes/notefile.h"
 #include "notes/recoveryrecords.h"
 #include "platform/abruptexit.h"
-#include "platform/messagebox.h"
+#include "platform/messages.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
 #include "platform/solidfacebutton.h"

@@ -36,12 +36,6 @@ public:
     void keep();   // Save All
     void appear(); // Restore
 
-    NoteSlots &noteSlots() { return m_slots; }
-    NoteRecorder &noteRecorder() { return m_recorder; }
-    // The colour chooser while it is open.
-    ColourChooser *colourChooser() const { return m_chooser.peek(); }
-    void openColorChooser();
-
     // Saves every shown note and the colour code without asking, and ends: for the desktop
     // session ending or a signal to stop.
     void endWithoutAsking();
@@ -61,16 +55,16 @@ public:
     QPushButton *button(const char *name) const;
     QAction *menuAction(const char *name) const;
 
-    // What the tray icon's two notifications do.
-    void trayHide();
-    void trayRestore();
-    TrayIcon *trayIcon() const { return m_tray; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void openColorChooser();
+    // What the tray icon's two notifications do.
+    void trayHide();
+    void trayRestore();
+
     void createButtons();
     void createMenus();
     void createTrayAndHelp();
@@ -88,7 +82,8 @@ private:
     void openHelp();
     void openAbout();
 
-    NoteSlots m_slots;
+    // A child, so that whoever holds the window can find the notes.
+    NoteSlots m_slots{this};
     // Declared after the slots, so that it finishes its writes while the notes still exist.
     NoteRecorder m_recorder{m_slots};
     WindowHolder<ColourChooser> m_chooser;

@@ -1,17 +1,10 @@
 #include "desktop/trayicon.h"
 
 #include "desktop/imagelist.h"
+#include "platform/platformservices.h"
 
 #include <QMenu>
 #include <QWidget>
-
-namespace {
-std::function<void(TrayIcon *)> &creationWatcher()
-{
-    static std::function<void(TrayIcon *)> watcher;
-    return watcher;
-}
-} // namespace
 
 TrayIcon::TrayIcon(QWidget *window) : QObject(window), m_window(window), m_menu(std::make_unique<QMenu>())
 {
@@ -19,8 +12,6 @@ TrayIcon::TrayIcon(QWidget *window) : QObject(window), m_window(window), m_menu(
     // Plain texts: the menu is also exported to trays that draw it themselves.
     connect(m_menu->addAction(QStringLiteral("Hide")), &QAction::triggered, this, &TrayIcon::trayHide);
     connect(m_menu->addAction(QStringLiteral("Restore...")), &QAction::triggered, this, &TrayIcon::trayRestore);
-    if (creationWatcher())
-        creationWatcher()(this);
 }
 
 TrayIcon::~TrayIcon()
@@ -29,39 +20,28 @@ TrayIcon::~TrayIcon()
     delete m_icon;
 }
 
-void TrayIcon::setCreationWatcher(std::function<void(TrayIcon *)> watcher)
-{
-    creationWatcher() = std::move(watcher);
-}
-
 void TrayIcon::setTipText(const QString &text)
 {
     m_tipText = text;
-    change(Property::TipText);
+    updateIcon();
 }
 
 void TrayIcon::setImageList(const QString &name)
 {
     m_imageList = name;
-    change(Property::ImageList);
+    updateIcon();
 }
 
 void TrayIcon::setImageNumber(int number)
 {
     m_imageNumber = number;
-    change(Property::ImageNumber);
+    updateIcon();
 }
 
 void TrayIcon::setIconShown(bool shown)
 {
     m_iconShown = shown;
-    change(Property::IconShown);
-}
-
-void TrayIcon::change(Property property)
-{
     updateIcon();
-    emit propertyChanged(property);
 }
 
 QIcon TrayIcon::icon() const
@@ -82,8 +62,9 @@ bool TrayIcon::isInTray() const
 
 void TrayIcon::updateIcon()
 {
+    const bool inArea = PlatformServices::current().hasNotificationArea();
     const QIcon picture = icon();
-    if (!m_iconShown || picture.isNull() || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!inArea || !m_iconShown || picture.isNull()) {
         if (m_icon)
             m_icon->hide();
         return;

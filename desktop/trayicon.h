@@ -5,7 +5,6 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
-#include <functional>
 #include <memory>
 
 class QMenu;
@@ -21,9 +20,6 @@ class TrayIcon final : public QObject
     Q_OBJECT
 
 public:
-    enum class Property { TipText, ImageList, ImageNumber, IconShown };
-    Q_ENUM(Property)
-
     // The control belongs to the window and goes with it, taking its icon along.
     explicit TrayIcon(QWidget *window);
     ~TrayIcon() override;
@@ -50,17 +46,11 @@ public:
     // A gesture on the icon: a left click raises one of the two notifications.
     void activate(QSystemTrayIcon::ActivationReason reason);
 
-    // Runs for every control just made, before its window sets it up, so a test can watch the
-    // set-up from its first step. An empty function removes it.
-    static void setCreationWatcher(std::function<void(TrayIcon *)> watcher);
-
 signals:
-    void propertyChanged(TrayIcon::Property property);
     void trayHide();
     void trayRestore();
 
 private:
-    void change(Property property);
     void updateIcon();
 
     QWidget *m_window;

@@ -1,34 +1,13 @@
 #include "platform/pageprinter.h"
 
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include "platform/platformservices.h"
+
 #include <QRunnable>
 #include <QThreadPool>
 
 namespace PagePrinter {
 
 namespace {
-Printer *installedPrinter = nullptr;
-Runs installedRuns = Runs::OnWindowThread;
-
-bool printOnDefaultPrinter(const QString &jobName, const PaintPage &paint)
-{
-    // With no default printer QPrinter would fall back to writing a PDF file of its own.
-    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull())
-        return false;
-    QPrinter printer(target, QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    if (!printer.isValid())
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paint(painter, printer.logicalDpiX(), printer.logicalDpiY());
-    return painter.end();
-}
-
 // One thread takes the jobs in turn. The pool is never deleted: deleting it would wait for a
 // job that hangs in the print system, and the program must be able to end all the same.
 QThreadPool &printThread()
@@ -45,23 +24,12 @@ QThreadPool &printThread()
 
 void printPage(const QString &jobName, const PaintPage &paint)
 {
-    Printer *const printer = installedPrinter;
-    if (printer && installedRuns == Runs::OnWindowThread) {
-        printer->printPage(jobName, paint);
+    PlatformServices *const services = &PlatformServices::current();
+    if (!services->printsOnPrintThread()) {
+        services->printPage(jobName, paint);
         return;
     }
-    printThread().start([printer, jobName, paint] {
-        if (printer)
-            printer->printPage(jobName, paint);
-        else
-            printOnDefaultPrinter(jobName, paint);
-    });
-}
-
-void setPrinter(Printer *printer, Runs runs)
-{
-    installedPrinter = printer;
-    installedRuns = runs;
+    printThread().start([services, jobName, paint] { services->printPage(jobName, paint); });
 }
 
 } // namespace PagePrinter

@@ -9,7 +9,7 @@ class QPainter;
 // Prints one page on the desktop's default printer, off the window thread: a print system that
 // is slow or does not answer at all holds up only the pages, never the windows, the menus or
 // the saving of notes. Nothing here touches the print system until a page is printed, so it
-// never delays start-up either. Tests install a stand-in, so no test ever reaches a printer.
+// never delays start-up either. The page itself is printed by PlatformServices.
 namespace PagePrinter {
 
 // Draws the page in device units from the top left corner of the printable area; dpiX and
@@ -17,25 +17,10 @@ namespace PagePrinter {
 // everything it draws: the window thread may have changed the notes by then.
 using PaintPage = std::function<void(QPainter &painter, double dpiX, double dpiY)>;
 
-class Printer
-{
-public:
-    virtual ~Printer() = default;
-    virtual bool printPage(const QString &jobName, const PaintPage &paint) = 0;
-};
-
 // Hands the page over as one job named jobName and returns at once. Pages go out one at a time
 // in the order they were handed over. Whether a page printed is not reported: with no default
 // printer, or a job that could not be made, the page is dropped. The program never waits for
 // the print thread, not even when it ends.
 void printPage(const QString &jobName, const PaintPage &paint);
-
-// Where a stand-in prints: on the window thread, so that its page is done when printPage
-// returns, or on the print thread, as the desktop's printer does.
-enum class Runs { OnWindowThread, OnPrintThread };
-
-// Replaces the desktop's printer; nullptr puts it back. A stand-in on the print thread must
-// outlive the pages handed to it.
-void setPrinter(Printer *printer, Runs runs = Runs::OnWindowThread);
 
 } // namespace PagePrinter

@@ -1,6 +1,8 @@
 #include "control/mainwindow.h"
 #include "desktop/aboutwindow.h"
 #include "platform/twips.h"
+#include "support/controlwindow.h"
+#include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
@@ -225,7 +227,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(window.isEnabled());
         // A command of the control window runs while About is open.
-        window.trayHide();
+        chooseFromTrayMenu(window, "Hide");
         QVERIFY(window.isHidden());
         QCOMPARE(shownAboutWindows().size(), 1);
         QCOMPARE(end.ends, 0);

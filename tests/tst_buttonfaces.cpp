@@ -3,6 +3,7 @@
 #include "control/mainwindow.h"
 #include "notes/noteslots.h"
 #include "notes/notewindow.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/pixels.h"
 #include "support/scriptedprompter.h"
@@ -36,7 +37,7 @@ QList<QPoint> facePoints(const QImage &button)
 QPushButton *findButton(MainWindow &window, const QString &button)
 {
     if (button == QLatin1String("note 1 cmdDel"))
-        return window.noteSlots().window(1)->deleteButton();
+        return noteSlotsOf(window).window(1)->deleteButton();
     return window.button(button.toLatin1().constData());
 }
 

@@ -3,6 +3,7 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
 #include "platform/returnkeyfilter.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 #include "support/x11window.h"
@@ -80,14 +81,14 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.show();
-        NoteWindow *note = window.noteSlots().existingWindow(2);
+        NoteWindow *note = noteSlotsOf(window).existingWindow(2);
         QVERIFY(QTest::qWaitForWindowExposed(note));
         QTest::mouseClick(note->textEdit()->viewport(), Qt::LeftButton, {}, QPoint(60, 20));
         QTest::keyClick(note->textEdit(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(note->textEdit(), " more");
 
         sendCloseRequestAndWait(note);
-        QCOMPARE(window.noteSlots().state(2), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).state(2), SlotState::Shown);
         QVERIFY(note->isVisible());
         QCOMPARE(note->text(), QStringLiteral("two more"));
         QVERIFY(!note->close()); // nor does the toolkit's own close take it down
@@ -98,7 +99,7 @@ private slots:
             QTest::mouseClick(note->deleteButton(), Qt::LeftButton);
         else
             QTest::mouseClick(window.button(command.toLatin1()), Qt::LeftButton);
-        QCOMPARE(window.noteSlots().state(2), SlotState::Closed);
+        QCOMPARE(noteSlotsOf(window).state(2), SlotState::Closed);
         QCOMPARE(fileBytes("Note2.TXT"), note2);
         QCOMPARE(end.ends, ends);
         QVERIFY(prompter.unexpected.isEmpty());
@@ -114,12 +115,12 @@ private slots:
         QWidget *chooser = topLevel("frmColor");
         QVERIFY(chooser);
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
-        QTest::mouseClick(window.colourChooser()->option(1), Qt::LeftButton, {}, QPoint(6, 6));
+        QTest::mouseClick(colourChooserWindow()->option(1), Qt::LeftButton, {}, QPoint(6, 6));
 
         sendCloseRequestAndWait(chooser);
         QVERIFY(chooser->isVisible());
         QCOMPARE(topLevel("frmColor"), chooser);
-        QVERIFY(window.colourChooser()->isSelected(1)); // its pick is still there
+        QVERIFY(colourChooserWindow()->isSelected(1)); // its pick is still there
         QCOMPARE(window.colorCode(), QString());
 
         // OK still ends it, and hands back the pick.
@@ -154,7 +155,7 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         window.show();
-        NoteWindow *note = window.noteSlots().existingWindow(3);
+        NoteWindow *note = noteSlotsOf(window).existingWindow(3);
         QVERIFY(QTest::qWaitForWindowExposed(note));
         // The click a person makes into the note; with no window manager the note takes the
         // keyboard itself.
@@ -167,7 +168,7 @@ private slots:
         pressKeys(keys);
         // Delete's click comes a moment later, as a pressed button's does.
         if (text == "<closed>")
-            QTRY_COMPARE(window.noteSlots().state(3), SlotState::Closed);
+            QTRY_COMPARE(noteSlotsOf(window).state(3), SlotState::Closed);
         else
             QCOMPARE(note->text(), text);
         QCOMPARE(fileBytes("Note3.TXT"), note3);
@@ -180,8 +181,8 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         window.show();
-        window.openColorChooser();
-        ColourChooser *chooser = window.colourChooser();
+        window.button("cmdColor")->click();
+        ColourChooser *chooser = colourChooserWindow();
         QVERIFY(QTest::qWaitForWindowActive(chooser));
         QTest::mouseClick(chooser->option(4), Qt::LeftButton, {}, QPoint(6, 6));
         QCOMPARE(QApplication::focusWidget(), chooser->option(4));

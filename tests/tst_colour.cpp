@@ -4,6 +4,7 @@
 #include "colour/themetable.h"
 #include "control/mainwindow.h"
 #include "platform/twips.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -203,21 +204,21 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "a\r\n");
         MainWindow window;
-        window.openColorChooser();
-        ColourChooser *chooser = window.colourChooser();
+        window.button("cmdColor")->click();
+        ColourChooser *chooser = colourChooserWindow();
         QVERIFY(chooser && chooser->isVisible());
         clickOption(chooser, 2);
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(204, 255, 204)));
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(204, 255, 204)));
         QCOMPARE(window.colorCode(), QString("a"));
         clickOption(chooser, 1);
         clickOption(chooser, 4);
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(246, 211, 0)));
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(246, 211, 0)));
         clickOk(chooser);
         QCOMPARE(window.colorCode(), QString("e"));
-        QVERIFY(!window.colourChooser());
+        QVERIFY(!colourChooserWindow());
         // Reopened, it shows no option selected although a theme is in force.
-        window.openColorChooser();
-        QVERIFY(!window.colourChooser()->selectedCode().has_value());
+        window.button("cmdColor")->click();
+        QVERIFY(!colourChooserWindow()->selectedCode().has_value());
     }
 
     void okWithNoPickChangesNothing()
@@ -225,22 +226,22 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "b\r\n");
         MainWindow window;
-        window.openColorChooser();
-        clickOk(window.colourChooser());
+        window.button("cmdColor")->click();
+        clickOk(colourChooserWindow());
         QCOMPARE(window.colorCode(), QString("b"));
-        QVERIFY(allNotesAre(window.noteSlots(), QColor(153, 255, 255)));
-        QVERIFY(!window.colourChooser());
+        QVERIFY(allNotesAre(noteSlotsOf(window), QColor(153, 255, 255)));
+        QVERIFY(!colourChooserWindow());
     }
 
     void openingTwiceKeepsOneChooserAndItsPick()
     {
         WorkingFolder folder;
         MainWindow window;
-        window.openColorChooser();
-        ColourChooser *first = window.colourChooser();
+        window.button("cmdColor")->click();
+        ColourChooser *first = colourChooserWindow();
         clickOption(first, 3);
-        window.openColorChooser();
-        QCOMPARE(window.colourChooser(), first);
+        window.button("cmdColor")->click();
+        QCOMPARE(colourChooserWindow(), first);
         QCOMPARE(first->selectedCode(), std::optional<QString>("d"));
     }
 
@@ -249,18 +250,18 @@ private slots:
         WorkingFolder folder;
         ScriptedPrompter prompter;
         MainWindow window;
-        window.openColorChooser();
-        clickOption(window.colourChooser(), Themes::orange);
-        QTest::mouseClick(window.noteSlots().window(1)->deleteButton(), Qt::LeftButton);
-        QTest::mouseClick(window.noteSlots().window(3)->deleteButton(), Qt::LeftButton);
-        window.noteSlots().closeSlot(3);
-        QCOMPARE(window.noteSlots().state(1), SlotState::Closed);
+        window.button("cmdColor")->click();
+        clickOption(colourChooserWindow(), Themes::orange);
+        QTest::mouseClick(noteSlotsOf(window).window(1)->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(noteSlotsOf(window).window(3)->deleteButton(), Qt::LeftButton);
+        noteSlotsOf(window).closeSlot(3);
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Closed);
         window.stik();
-        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(246, 211, 0));
-        QCOMPARE(window.noteSlots().window(1)->textBackColour(), QColor(246, 211, 0));
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(246, 211, 0));
+        QCOMPARE(noteSlotsOf(window).window(1)->textBackColour(), QColor(246, 211, 0));
         // Any other window is born in the pad colour.
-        QCOMPARE(window.noteSlots().window(3)->backColour(), QColor(255, 255, 192));
+        QCOMPARE(noteSlotsOf(window).window(3)->backColour(), QColor(255, 255, 192));
     }
 
     void noteOneIsBornPadColouredWithoutTheChooser()
@@ -268,8 +269,8 @@ private slots:
         WorkingFolder folder;
         putFile("Note12.TXT", "e\r\n");
         MainWindow window;
-        window.noteSlots().closeSlot(1);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(255, 255, 192));
+        noteSlotsOf(window).closeSlot(1);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void restoreWhileAPickIsUnconfirmed_data()
@@ -287,10 +288,10 @@ private slots:
         if (!colourFile.isEmpty())
             putFile("Note12.TXT", colourFile);
         MainWindow window;
-        window.openColorChooser();
-        clickOption(window.colourChooser(), 1);
+        window.button("cmdColor")->click();
+        clickOption(colourChooserWindow(), 1);
         window.appear();
-        QVERIFY(allNotesAre(window.noteSlots(), after));
+        QVERIFY(allNotesAre(noteSlotsOf(window), after));
     }
 };
 

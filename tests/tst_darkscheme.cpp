@@ -6,6 +6,7 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
 #include "platform/twips.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/pixels.h"
 #include "support/scriptedprompter.h"
@@ -87,7 +88,7 @@ private slots:
             putFile(QStringLiteral("Note12.TXT"), colourFile);
         MainWindow window;
         window.show();
-        NoteWindow *note = window.noteSlots().existingWindow(slot);
+        NoteWindow *note = noteSlotsOf(window).existingWindow(slot);
         QVERIFY(note && note->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(note));
         QTest::keyClick(note->textEdit(), Qt::Key_End, Qt::ControlModifier);
@@ -126,8 +127,8 @@ private slots:
         putFile(QStringLiteral("Note2.TXT"), "two\r\n");
         MainWindow window;
         window.show();
-        NoteWindow *one = window.noteSlots().existingWindow(1);
-        NoteWindow *two = window.noteSlots().existingWindow(2);
+        NoteWindow *one = noteSlotsOf(window).existingWindow(1);
+        NoteWindow *two = noteSlotsOf(window).existingWindow(2);
         QVERIFY(QTest::qWaitForWindowExposed(two));
         const QImage padButton = one->deleteButton()->grab().toImage();
         const QRect face = padButton.rect().adjusted(3, 2, -3, -2);
@@ -215,7 +216,7 @@ private slots:
         putFile(QStringLiteral("Note4.TXT"), "HHHH MMMM\r\n");
         MainWindow window;
         window.show();
-        NoteWindow *note = window.noteSlots().existingWindow(4);
+        NoteWindow *note = noteSlotsOf(window).existingWindow(4);
         QVERIFY(QTest::qWaitForWindowExposed(note));
         const QPalette before = QApplication::palette();
         QPalette other = before;

@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
+#include "support/controlwindow.h"
 #include "support/filesizelimit.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
@@ -51,8 +52,8 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.show();
-        showNote(window.noteSlots(), 1, "one");
-        window.noteSlots().window(4)->setText("four");
+        showNote(noteSlotsOf(window), 1, "one");
+        noteSlotsOf(window).window(4)->setText("four");
         prompter.answerNext(yes ? Messages::Answer::Yes : Messages::Answer::No);
         window.bye();
         QCOMPARE(prompter.questions, QStringList{saveQuestion});
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("\r\n")); // hidden: untouched
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(window.noteSlots().state(slot), SlotState::Closed);
+            QCOMPARE(noteSlotsOf(window).state(slot), SlotState::Closed);
         QVERIFY(!window.isVisible());
     }
 
@@ -85,8 +86,8 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        window.openColorChooser();
-        QTest::mouseClick(window.colourChooser()->option(2), Qt::LeftButton, {}, QPoint(6, 6));
+        window.button("cmdColor")->click();
+        QTest::mouseClick(colourChooserWindow()->option(2), Qt::LeftButton, {}, QPoint(6, 6));
         prompter.answerNext(Messages::Answer::No);
         window.bye();
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("a\r\n"));
@@ -139,8 +140,8 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        window.noteSlots().window(3)->setText("cannot be saved");
-        showNote(window.noteSlots(), 5, "five");
+        noteSlotsOf(window).window(3)->setText("cannot be saved");
+        showNote(noteSlotsOf(window), 5, "five");
         prompter.answerNext(Messages::Answer::Yes);
         prompter.answerNext(exitAnyway ? Messages::Answer::Yes : Messages::Answer::No);
         window.bye();
@@ -150,11 +151,11 @@ private slots:
         QCOMPARE(fileBytes("Note5.TXT"), QByteArray("five\r\n"));
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("locked\r\n"));
         QCOMPARE(end.ends, exitAnyway ? 1 : 0);
-        QCOMPARE(window.noteSlots().state(3), exitAnyway ? SlotState::Closed : SlotState::Shown);
-        QCOMPARE(window.noteSlots().state(5), SlotState::Closed);
+        QCOMPARE(noteSlotsOf(window).state(3), exitAnyway ? SlotState::Closed : SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).state(5), SlotState::Closed);
         QCOMPARE(QFile::exists("Note12.TXT"), exitAnyway);
         if (!exitAnyway)
-            QCOMPARE(window.noteSlots().text(3), QString("cannot be saved"));
+            QCOMPARE(noteSlotsOf(window).text(3), QString("cannot be saved"));
     }
 
     // The question before exiting names the note and the real reason it could not be saved.
@@ -182,7 +183,7 @@ private slots:
         EndRecorder end;
         MainWindow window;
         const QString text = kind == "short write" ? QString(9000, QLatin1Char('n')) : QStringLiteral("three");
-        showNote(window.noteSlots(), 3, text);
+        showNote(noteSlotsOf(window), 3, text);
         prompter.answerNext(Messages::Answer::Yes);
         prompter.answerNext(Messages::Answer::No);
         {
@@ -193,7 +194,7 @@ private slots:
                  (QStringList{saveQuestion, "These Pinlets could not be saved:\n\nPinlet 3 (Note3.TXT): " + reason
                                                 + "\n\nDo you want to exit anyway ? Their text will be lost."}));
         QCOMPARE(end.ends, 0);
-        QCOMPARE(window.noteSlots().text(3), text);
+        QCOMPARE(noteSlotsOf(window).text(3), text);
         if (kind == "short write")
             QCOMPARE(fileBytes("Note3.TXT"), QByteArray("<missing>"));
         QVERIFY(!QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System).join(' ').contains("pinlets-save"));
@@ -264,7 +265,7 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        showNote(window.noteSlots(), 6, "typed, never saved");
+        showNote(noteSlotsOf(window), 6, "typed, never saved");
         ::raise(signal);
         QTRY_COMPARE(end.ends, 1);
         QVERIFY(prompter.questions.isEmpty());

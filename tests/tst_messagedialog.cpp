@@ -1,6 +1,6 @@
 // The program's message boxes on a real X server: what answers a question, what closes a
 // notice, and how a text is laid out.
-#include "platform/messagebox.h"
+#include "platform/messages.h"
 #include "platform/returnkeyfilter.h"
 #include "support/x11window.h"
 

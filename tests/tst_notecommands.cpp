@@ -2,7 +2,9 @@
 #include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
+#include "support/controlwindow.h"
 #include "support/filesizelimit.h"
+#include "support/keyboard.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -97,12 +99,12 @@ private slots:
         WorkingFolder folder;
         ScriptedPrompter prompter;
         MainWindow window;
-        arrange(window.noteSlots(), before);
+        arrange(noteSlotsOf(window), before);
         QMap<QString, QByteArray> files;
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
             files[NoteFile::noteFileName(slot)] = fileBytes(NoteFile::noteFileName(slot));
         window.stik();
-        QCOMPARE(states(window.noteSlots()), after);
+        QCOMPARE(states(noteSlotsOf(window)), after);
         QCOMPARE(prompter.notices, message.isEmpty() ? QStringList() : QStringList{message});
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QCOMPARE(fileBytes(it.key()), it.value()); // New writes no file
@@ -116,8 +118,8 @@ private slots:
         MainWindow window;
         window.keep();
         window.stik();
-        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
-        QCOMPARE(window.noteSlots().window(1)->backColour(), QColor(255, 255, 192));
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(255, 255, 192));
     }
 
     void saveAll_data()
@@ -138,9 +140,9 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         putFile("Note3.TXT", "untouched\r\n");
-        arrange(window.noteSlots(), before);
+        arrange(noteSlotsOf(window), before);
         window.keep();
-        QCOMPARE(states(window.noteSlots()), QString("CCCCCCCCCC"));
+        QCOMPARE(states(noteSlotsOf(window)), QString("CCCCCCCCCC"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
             const QString name = NoteFile::noteFileName(slot);
             if (written.contains(name))
@@ -163,11 +165,11 @@ private slots:
         WorkingFolder folder;
         ScriptedPrompter prompter;
         MainWindow window;
-        arrange(window.noteSlots(), "EHHHHHHHHH");
+        arrange(noteSlotsOf(window), "EHHHHHHHHH");
         window.keep();
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("\r\n"));
         window.appear();
-        QCOMPARE(window.noteSlots().state(1), SlotState::Hidden);
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Hidden);
     }
 
     void saveAllKeepsANoteThatCannotBeSaved()
@@ -177,10 +179,10 @@ private slots:
         putFile("Note2.TXT", "old\r\n");
         QFile::setPermissions("Note2.TXT", QFile::ReadOwner | QFile::ReadGroup);
         MainWindow window;
-        arrange(window.noteSlots(), "TTTHHHHHHH");
+        arrange(noteSlotsOf(window), "TTTHHHHHHH");
         window.keep();
-        QCOMPARE(states(window.noteSlots()), QString("CTCCCCCCCC"));
-        QCOMPARE(window.noteSlots().text(2), QString("note 2"));
+        QCOMPARE(states(noteSlotsOf(window)), QString("CTCCCCCCCC"));
+        QCOMPARE(noteSlotsOf(window).text(2), QString("note 2"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("note 1\r\n"));
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("note 3\r\n"));
@@ -222,16 +224,16 @@ private slots:
         putFile("Note2.TXT", "old\r\n");
         MainWindow window;
         const QString longText(10000, QLatin1Char('x'));
-        window.noteSlots().window(2)->setText(longText);
-        window.noteSlots().show(2);
-        window.noteSlots().window(4)->setText("four");
-        window.noteSlots().show(4);
+        noteSlotsOf(window).window(2)->setText(longText);
+        noteSlotsOf(window).show(2);
+        noteSlotsOf(window).window(4)->setText("four");
+        noteSlotsOf(window).show(4);
         {
             FileSizeLimit limit(4096);
             window.keep();
         }
-        QCOMPARE(states(window.noteSlots()), QString("CTCCCCCCCC"));
-        QCOMPARE(window.noteSlots().text(2), longText);
+        QCOMPARE(states(noteSlotsOf(window)), QString("CTCCCCCCCC"));
+        QCOMPARE(noteSlotsOf(window).text(2), longText);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("four\r\n"));
         QCOMPARE(prompter.notices,
@@ -245,17 +247,17 @@ private slots:
         putFile("Note12.TXT", "a\r\n");
         ScriptedPrompter prompter;
         MainWindow window;
-        arrange(window.noteSlots(), "TTHHHHHHHH");
+        arrange(noteSlotsOf(window), "TTHHHHHHHH");
         window.keep();
         putFile("Note12.TXT", "c\r\n"); // changed under the running program
         window.stik();                  // note 3 opens in the pad colour
-        typeText(window.noteSlots().window(3)->textEdit(), "never saved");
-        window.noteSlots().window(1)->setText("edited after saving");
+        typeText(noteSlotsOf(window).window(3)->textEdit(), "never saved");
+        noteSlotsOf(window).window(1)->setText("edited after saving");
         window.appear();
-        QCOMPARE(states(window.noteSlots()), QString("TTEHHHHHHH"));
-        QCOMPARE(window.noteSlots().text(1), QString("note 1"));
+        QCOMPARE(states(noteSlotsOf(window)), QString("TTEHHHHHHH"));
+        QCOMPARE(noteSlotsOf(window).text(1), QString("note 1"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), QColor(255, 255, 204));
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 204));
     }
 
     void restoreWithNoThemeKeepsThePadColour()
@@ -265,9 +267,9 @@ private slots:
         MainWindow window;
         window.cut();
         window.appear();
-        QCOMPARE(states(window.noteSlots()), QString("HHHHHHHHHH"));
+        QCOMPARE(states(noteSlotsOf(window)), QString("HHHHHHHHHH"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), QColor(255, 255, 192));
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 192));
     }
 
     void deleteAllRemovesEveryNoteFileOnly()
@@ -280,7 +282,7 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         window.cut();
-        QCOMPARE(states(window.noteSlots()), QString("CCCCCCCCCC"));
+        QCOMPARE(states(noteSlotsOf(window)), QString("CCCCCCCCCC"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
         QCOMPARE(window.colorCode(), QString("d"));
         window.cut(); // no files left: nothing to report
@@ -313,7 +315,7 @@ private slots:
                 QTest::mouseClick(window.button(button.toLatin1().constData()), Qt::LeftButton);
             else
                 window.menuAction(menuItem.toLatin1().constData())->trigger();
-            QCOMPARE(states(window.noteSlots()), after);
+            QCOMPARE(states(noteSlotsOf(window)), after);
         }
     }
 };

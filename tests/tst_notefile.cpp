@@ -2,7 +2,6 @@
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
 #include "support/notefiles.h"
-#include "support/scriptedprompter.h"
 
 #include <QFile>
 #include <QTest>

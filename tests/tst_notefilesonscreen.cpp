@@ -3,6 +3,7 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -102,7 +103,7 @@ private slots:
         QVERIFY(isOnScreen("FrmNote2"));
         QVERIFY(!isOnScreen("FrmNote1"));
         QVERIFY(!isOnScreen("FrmNote4"));
-        QCOMPARE(window.noteSlots().text(2), QString("locked more"));
+        QCOMPARE(noteSlotsOf(window).text(2), QString("locked more"));
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("changed outside\r\n"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("locked\r\n"));
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("typed on screen\r\n"));
@@ -134,7 +135,7 @@ private slots:
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->viewport()->rect().center());
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_Delete);
-        QCOMPARE(window.noteSlots().text(1), QString());
+        QCOMPARE(noteSlotsOf(window).text(1), QString());
         clickButton(&window, "cmdNew");
         QCOMPARE(prompter.notices, QStringList{"You have an unused Pinlet already opened"});
         QVERIFY(!isOnScreen("FrmNote2"));

@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -39,14 +40,6 @@ void typeInto(NoteWindow *note, const QString &text)
     }
 }
 
-class StatusRecorder final
-{
-public:
-    StatusRecorder() { ProgramEnd::setStatusHandler([this](int status) { statuses << status; }); }
-    ~StatusRecorder() { ProgramEnd::setHandler({}); }
-    QList<int> statuses;
-};
-
 } // namespace
 
 class TestNoteRecorder final : public QObject
@@ -82,7 +75,7 @@ private slots:
         window.show();
         if (noteFile == "<missing>")
             window.stik();
-        typeInto(window.noteSlots().existingWindow(1), typed);
+        typeInto(noteSlotsOf(window).existingWindow(1), typed);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note1.rec"), record, 3000);
         QCOMPARE(fileBytes("Note1.TXT"), noteFile);
     }
@@ -109,12 +102,12 @@ private slots:
         if (readOnly)
             QVERIFY(QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         ScriptedPrompter prompter;
-        StatusRecorder end;
+        EndRecorder end;
         {
             MainWindow window;
             window.show();
             if (edited)
-                typeInto(window.noteSlots().existingWindow(3), QStringLiteral(" edit"));
+                typeInto(noteSlotsOf(window).existingWindow(3), QStringLiteral(" edit"));
             window.endWithoutAsking();
             QCOMPARE(end.statuses, QList<int>{status});
             // The kept text is on the disk before the program ends, not later.
@@ -135,7 +128,7 @@ private slots:
             MainWindow window;
             window.show();
             window.keep();
-            window.noteSlots().restoreAllSlots();
+            noteSlotsOf(window).restoreAllSlots();
         }
         QVERIFY(!QFileInfo::exists(".pinlets/recovery"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
@@ -149,7 +142,7 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.show();
-        NoteWindow *note = window.noteSlots().existingWindow(2);
+        NoteWindow *note = noteSlotsOf(window).existingWindow(2);
         typeInto(note, QStringLiteral("x"));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("two\r\n"), "twox\r\n"), 3000);
         QTest::keyClick(note->textEdit(), Qt::Key_Backspace);

@@ -3,6 +3,7 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
+#include "support/keyboard.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 

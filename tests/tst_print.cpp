@@ -4,6 +4,8 @@
 #include "print/printcommand.h"
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
+#include "support/controlwindow.h"
+#include "support/notefiles.h"
 #include "support/pagerecorder.h"
 #include "support/scriptedprompter.h"
 
@@ -23,13 +25,6 @@ QString printedBox(const PageRecorder &recorder, int job, int number)
 {
     const QRectF area = PrintGeometry::toDevice(PrintGeometry::textArea(number), recorder.dpi(), recorder.dpi());
     return linesIn(recorder.jobs.at(job).texts, area).join("\r\n");
-}
-
-void putFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Counts every time a window named frmPrint is shown, even if it is hidden again at once.
@@ -247,7 +242,7 @@ private slots:
             QCOMPARE(printedBox(recorder, job, 1), QString());
         }
         QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
-        QCOMPARE(window.noteSlots().state(6), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).state(6), SlotState::Shown);
     }
 };
 

@@ -17,15 +17,10 @@ namespace {
 
 // A printer that keeps every page waiting until the test lets it go, as a print system that
 // does not answer would; it gives up waiting after ten seconds so a fault cannot hang the run.
-class HeldPrinter final : public PagePrinter::Printer
+class HeldPrinter final : public StandInServices
 {
 public:
-    HeldPrinter() { PagePrinter::setPrinter(this, PagePrinter::Runs::OnPrintThread); }
-    ~HeldPrinter() override
-    {
-        m_gate.release(100);
-        PagePrinter::setPrinter(nullptr);
-    }
+    ~HeldPrinter() override { m_gate.release(100); }
 
     bool printPage(const QString &, const PagePrinter::PaintPage &paint) override
     {
@@ -41,6 +36,7 @@ public:
         m_onWindowThread = m_onWindowThread || windowThread;
         return true;
     }
+    bool printsOnPrintThread() const override { return true; }
 
     void letOneGo() { m_gate.release(); }
     bool waitForStart() { return m_started.tryAcquire(1, 10000); }

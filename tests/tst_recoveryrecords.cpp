@@ -1,6 +1,5 @@
 #include "notes/recoveryrecords.h"
 #include "support/notefiles.h"
-#include "support/scriptedprompter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "control/mainwindow.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -23,9 +24,9 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.show();
-        window.noteSlots().window(1)->setText("typed before the logout");
-        window.noteSlots().show(1);
-        window.noteSlots().window(2)->setText("two edited");
+        noteSlotsOf(window).window(1)->setText("typed before the logout");
+        noteSlotsOf(window).show(1);
+        noteSlotsOf(window).window(2)->setText("two edited");
         window.setColorCode("d");
 
         window.saveWithoutEnding();
@@ -36,13 +37,13 @@ private slots:
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
         QCOMPARE(end.ends, 0);
         QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
-        QCOMPARE(window.noteSlots().state(1), SlotState::Shown);
-        QCOMPARE(window.noteSlots().state(2), SlotState::Shown);
-        QCOMPARE(window.noteSlots().text(1), QString("typed before the logout"));
+        QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).state(2), SlotState::Shown);
+        QCOMPARE(noteSlotsOf(window).text(1), QString("typed before the logout"));
         QVERIFY(window.isVisible());
 
         // Typing goes on after a cancelled logout, and the next request saves that too.
-        window.noteSlots().window(1)->setText("typed before the logout and after");
+        noteSlotsOf(window).window(1)->setText("typed before the logout and after");
         window.saveWithoutEnding();
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("typed before the logout and after\r\n"));
     }
@@ -57,8 +58,8 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.show();
-        window.noteSlots().window(3)->setText("typed before the end");
-        window.noteSlots().show(3);
+        noteSlotsOf(window).window(3)->setText("typed before the end");
+        noteSlotsOf(window).show(3);
 
         QEvent quit(QEvent::Quit);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(prompter.questions, QStringList());
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("typed before the end\r\n"));
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("b\r\n"));
-        QCOMPARE(window.noteSlots().state(3), SlotState::Closed);
+        QCOMPARE(noteSlotsOf(window).state(3), SlotState::Closed);
     }
 
     void bringForward_data()
@@ -87,7 +88,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (before == "tray")
-            window.trayHide();
+            chooseFromTrayMenu(window, "Hide");
         else if (before == "minimised")
             window.showMinimized();
         window.bringForward();

@@ -2,6 +2,7 @@
 #include "control/mainwindow.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/twips.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -32,8 +33,8 @@ private slots:
         ScriptedPrompter prompter;
         MainWindow window;
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            QCOMPARE(window.noteSlots().state(slot), SlotState::Hidden);
-            QCOMPARE(window.noteSlots().existingWindow(slot)->backColour(), QColor(255, 255, 192));
+            QCOMPARE(noteSlotsOf(window).state(slot), SlotState::Hidden);
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 192));
         }
         QCOMPARE(window.colorCode(), QString());
         QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
@@ -57,9 +58,9 @@ private slots:
         MainWindow window;
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
             const bool shown = withText.contains(slot);
-            QCOMPARE(window.noteSlots().state(slot), shown ? SlotState::Shown : SlotState::Hidden);
+            QCOMPARE(noteSlotsOf(window).state(slot), shown ? SlotState::Shown : SlotState::Hidden);
             if (shown)
-                QCOMPARE(window.noteSlots().text(slot), QString("note %1").arg(slot));
+                QCOMPARE(noteSlotsOf(window).text(slot), QString("note %1").arg(slot));
         }
         QVERIFY(!window.isVisible()); // the notes come before the control window
     }
@@ -78,7 +79,7 @@ private slots:
         MainWindow window;
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{"Note1.TXT", "Note1.TXT.IoWoYs", "Note1.TXT.bak"}));
-        QCOMPARE(window.noteSlots().text(1), QString("one"));
+        QCOMPARE(noteSlotsOf(window).text(1), QString("one"));
         QCOMPARE(fileBytes("Note1.TXT.bak"), QByteArray("backup\r\n"));
     }
 
@@ -95,7 +96,7 @@ private slots:
         QVERIFY(QDir().mkdir("Note6.TXT"));
         ScriptedPrompter prompter;
         MainWindow window;
-        NoteSlots &notes = window.noteSlots();
+        NoteSlots &notes = noteSlotsOf(window);
         QCOMPARE(notes.state(2), SlotState::Shown);
         for (int slot : {3, 4, 5, 6})
             QCOMPARE(notes.state(slot), SlotState::Hidden);
@@ -144,7 +145,7 @@ private slots:
         MainWindow window;
         QCOMPARE(window.colorCode(), QString("b"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            QCOMPARE(window.noteSlots().existingWindow(slot)->textBackColour(), QColor(153, 255, 255));
+            QCOMPARE(noteSlotsOf(window).existingWindow(slot)->textBackColour(), QColor(153, 255, 255));
     }
 
     // The rule itself: the difference of screen and window, rounded to a whole twip, halved,
@@ -250,7 +251,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(window.button("cmdNew"), Qt::Key_Return);
-        QTRY_COMPARE(window.noteSlots().state(1), SlotState::Shown);
+        QTRY_COMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
         window.button("cmdNew")->setFocus();
         QTest::keyClick(window.button("cmdNew"), Qt::Key_Enter);
         QTRY_COMPARE(prompter.notices, QStringList{"You have an unused Pinlet already opened"});

@@ -1,7 +1,6 @@
 #include "platform/textfile.h"
 #include "support/filesizelimit.h"
 #include "support/notefiles.h"
-#include "support/scriptedprompter.h"
 
 #include <QDir>
 #include <QTest>

@@ -2,6 +2,7 @@
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
 #include "platform/pictures.h"
+#include "support/controlwindow.h"
 #include "support/notefiles.h"
 #include "support/scriptedprompter.h"
 
@@ -61,6 +62,41 @@ struct StartedProgram
     WorkingFolder folder;
 };
 
+// A desktop without a notification area that notes, each time the tray-icon control asks for
+// one, how far the control window has set it up.
+class TrayWatcher final : public StandInServices
+{
+public:
+    bool hasNotificationArea() const override
+    {
+        MainWindow *window = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            window = window ? window : qobject_cast<MainWindow *>(top);
+        const TrayIcon *tray = window ? trayIconOf(*window) : nullptr;
+        if (!tray) {
+            steps << QStringLiteral("no control window");
+            return false;
+        }
+        QStringList set;
+        if (!tray->tipText().isEmpty())
+            set << QStringLiteral("tip ") + tray->tipText();
+        if (!tray->imageList().isEmpty())
+            set << QStringLiteral("list ") + tray->imageList();
+        if (tray->imageNumber() != 0)
+            set << QStringLiteral("number %1").arg(tray->imageNumber());
+        if (tray->iconShown())
+            set << QStringLiteral("shown");
+        NoteSlots &notes = noteSlotsOf(*window);
+        if (notes.state(3) != SlotState::Shown || notes.existingWindow(10)->backColour() != QColor(246, 211, 0))
+            set << QStringLiteral("before the notes");
+        if (window->isVisible())
+            set << QStringLiteral("after showing");
+        steps << set.join(QStringLiteral(", "));
+        return false;
+    }
+    mutable QStringList steps;
+};
+
 } // namespace
 
 class TestTray final : public QObject
@@ -73,24 +109,15 @@ private slots:
         WorkingFolder folder;
         putFile("Note3.TXT", "three\r\n");
         putFile("Note12.TXT", "e\r\n");
-        QStringList steps;
-        TrayIcon::setCreationWatcher([&steps](TrayIcon *tray) {
-            QObject::connect(tray, &TrayIcon::propertyChanged, tray, [&steps, tray](TrayIcon::Property property) {
-                auto *window = qobject_cast<MainWindow *>(tray->parent());
-                // Each step sees the notes restored and coloured and the window not yet shown.
-                const bool notesReady = window->noteSlots().state(3) == SlotState::Shown
-                                        && window->noteSlots().existingWindow(10)->backColour() == QColor(246, 211, 0);
-                steps << QStringLiteral("%1%2%3")
-                             .arg(QMetaEnum::fromType<TrayIcon::Property>().valueToKey(int(property)))
-                             .arg(notesReady ? "" : " before the notes")
-                             .arg(window->isVisible() ? " after showing" : "");
-            });
-        });
+        TrayWatcher watcher;
         MainWindow window;
-        TrayIcon::setCreationWatcher({});
-        QCOMPARE(steps, (QStringList{"TipText", "ImageList", "ImageNumber", "IconShown"}));
+        // Each change asks for the notification area; each sees the notes restored and
+        // coloured and the window not yet shown.
+        QCOMPARE(watcher.steps, (QStringList{"tip Pinlets", "tip Pinlets, list ImageList1",
+                                             "tip Pinlets, list ImageList1, number 1",
+                                             "tip Pinlets, list ImageList1, number 1, shown"}));
 
-        TrayIcon *tray = window.trayIcon();
+        TrayIcon *tray = trayIconOf(window);
         QCOMPARE(tray->tipText(), QString("Pinlets"));
         QCOMPARE(tray->imageList(), QString("ImageList1"));
         QCOMPARE(tray->imageNumber(), 1);
@@ -108,8 +135,8 @@ private slots:
         WorkingFolder folder;
         MainWindow window;
         window.show();
-        QVERIFY(window.trayIcon()->iconShown());
-        QVERIFY(!window.trayIcon()->isInTray());
+        QVERIFY(trayIconOf(window)->iconShown());
+        QVERIFY(!trayIconOf(window)->isInTray());
         QVERIFY(window.isVisible());
     }
 
@@ -223,11 +250,11 @@ private slots:
         EndRecorder end;
         MainWindow window;
         window.setVisible(shownBefore);
-        const QStringList notes = noteScene(window.noteSlots());
+        const QStringList notes = noteScene(noteSlotsOf(window));
         const QString code = window.colorCode();
-        window.trayHide();
+        chooseFromTrayMenu(window, "Hide");
         QVERIFY(window.isHidden());
-        QCOMPARE(noteScene(window.noteSlots()), notes);
+        QCOMPARE(noteScene(noteSlotsOf(window)), notes);
         QCOMPARE(window.colorCode(), code);
         QVERIFY(prompter.questions.isEmpty());
         QCOMPARE(end.ends, 0);
@@ -254,14 +281,14 @@ private slots:
         QWidget other;
         other.show();
         other.activateWindow();
-        const QStringList notes = noteScene(window.noteSlots());
+        const QStringList notes = noteScene(noteSlotsOf(window));
         prompter.answerNext(Messages::Answer::Yes);
-        window.trayRestore();
+        chooseFromTrayMenu(window, "Restore...");
         QCOMPARE(prompter.questions, QStringList{restoreQuestion});
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(noteScene(window.noteSlots()), notes);
+        QCOMPARE(noteScene(noteSlotsOf(window)), notes);
         QCOMPARE(end.ends, 0);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
@@ -272,11 +299,11 @@ private slots:
         ScriptedPrompter prompter;
         EndRecorder end;
         MainWindow window;
-        window.trayHide();
-        window.noteSlots().window(2)->setText("two, edited");
+        chooseFromTrayMenu(window, "Hide");
+        noteSlotsOf(window).window(2)->setText("two, edited");
         prompter.answerNext(Messages::Answer::No); // restore the window? No
         prompter.answerNext(Messages::Answer::No); // save the open notes? No
-        window.trayRestore();
+        chooseFromTrayMenu(window, "Restore...");
         QCOMPARE(prompter.questions.value(0), restoreQuestion);
         QCOMPARE(end.ends, 1);
         QVERIFY(window.isHidden());
@@ -293,8 +320,8 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QStringList notes = noteScene(window.noteSlots());
-        TrayIcon *tray = window.trayIcon();
+        const QStringList notes = noteScene(noteSlotsOf(window));
+        TrayIcon *tray = trayIconOf(window);
 
         tray->activate(QSystemTrayIcon::Trigger);
         QVERIFY(window.isHidden());
@@ -311,7 +338,7 @@ private slots:
         tray->menu()->actions().at(1)->trigger();
         QVERIFY(window.isVisible());
         QCOMPARE(prompter.questions.size(), 2);
-        QCOMPARE(noteScene(window.noteSlots()), notes);
+        QCOMPARE(noteScene(noteSlotsOf(window)), notes);
         QCOMPARE(end.ends, 0);
         QVERIFY(prompter.unexpected.isEmpty());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pageprinter.h"
+#include "standinservices.h"
 
 #include <QColor>
 #include <QList>
@@ -133,7 +133,7 @@ inline QStringList linesIn(const QList<RecordingPaintDevice::Text> &texts, const
 
 // Stands in for the default printer: draws every job on a recording device and keeps it. A
 // printer that fails still receives the page but says it did not print it.
-class PageRecorder final : public PagePrinter::Printer
+class PageRecorder final : public StandInServices
 {
 public:
     struct Job
@@ -142,8 +142,7 @@ public:
         QList<RecordingPaintDevice::Text> texts;
     };
 
-    explicit PageRecorder(double dpi = 300) : m_dpi(dpi) { PagePrinter::setPrinter(this); }
-    ~PageRecorder() override { PagePrinter::setPrinter(nullptr); }
+    explicit PageRecorder(double dpi = 300) : m_dpi(dpi) { }
 
     bool printPage(const QString &jobName, const PagePrinter::PaintPage &paint) override
     {
@@ -154,6 +153,8 @@ public:
         jobs << Job{jobName, device.texts};
         return succeeds;
     }
+    // Its page is done when the program hands it over.
+    bool printsOnPrintThread() const override { return false; }
 
     double dpi() const { return m_dpi; }
 

@@ -1,25 +1,19 @@
 #pragma once
 
-#include "platform/messagebox.h"
-#include "platform/programend.h"
+#include "standinservices.h"
 
-#include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <deque>
 
 // Stands in for the message boxes: records every text shown and answers Yes/No questions
 // from a queue, so no test ever waits on a dialog. An unexpected question fails loudly.
-class ScriptedPrompter final : public Messages::Prompter
+class ScriptedPrompter final : public StandInServices
 {
 public:
-    ScriptedPrompter() { Messages::setPrompter(this); }
-    ~ScriptedPrompter() override { Messages::setPrompter(nullptr); }
-
     void answerNext(Messages::Answer answer) { m_answers.push_back(answer); }
 
-    Messages::Answer askYesNo(const QString &text) override
+    Messages::Answer ask(const QString &text) override
     {
         questions << text;
         if (m_answers.empty()) {
@@ -41,38 +35,16 @@ private:
     std::deque<Messages::Answer> m_answers;
 };
 
-// Records that the program asked to end, instead of leaving the test's event loop.
-class EndRecorder final
+// Records that the program asked to end, and with which status, instead of leaving the
+// test's event loop.
+class EndRecorder final : public StandInServices
 {
 public:
-    EndRecorder() { ProgramEnd::setHandler([this] { ++ends; }); }
-    ~EndRecorder() { ProgramEnd::setHandler({}); }
-    int ends = 0;
-};
-
-// Runs a test inside a fresh, empty working directory, like a user's notes folder.
-class WorkingFolder final
-{
-public:
-    WorkingFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkingFolder() { QDir::setCurrent(m_previous); }
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QWidget>
-
-// Types any text into a widget as key presses; QTest's own helpers take ASCII only.
-inline void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(widget, &press);
+    void endProgram(int status) override
+    {
+        ++ends;
+        statuses << status;
     }
-}
+    int ends = 0;
+    QList<int> statuses;
+};
