@@ -46,13 +46,6 @@ click_into_note() {
     e2e_click_window "$(note_wid "$1")" 150 100 && e2e_key ctrl+End
 }
 
-# Presses note N's Delete button.
-click_note_delete() {
-    local left
-    case $1 in 1 | 6 | 7 | 8) left=1200 ;; 9) left=1440 ;; *) left=1320 ;; esac
-    e2e_click_window "$(note_wid "$1")" $(($(px "$left") + 20)) 8
-}
-
 # The shown note windows' titles, on one line.
 shown_notes() { e2e_visible_titles | grep '^Pinlet Note ' | sort -V | tr '\n' ' ' | sed 's/ $//'; }
 
@@ -106,12 +99,4 @@ click_colour_ok() {
     chooser=$(e2e_wait_window "Choose Color" 5) || return 1
     e2e_click_window "$chooser" $(($(px 1200) + 36)) $(($(px 3120) + 12))
     e2e_wait_until 5 bash -c '! xdotool search --onlyvisible --name "^Choose Color$" >/dev/null 2>&1' >/dev/null
-}
-
-# "R G B" of a point well inside note N's text area, from a fresh screenshot.
-note_colour() {
-    local x y shot=$E2E_TMP/note-colour.png
-    read -r x y _ _ <<<"$(e2e_geometry "$(note_wid "$1")")"
-    e2e_screenshot "$shot"
-    e2e_pixel "$shot" $((x + 190)) $((y + 115))
 }

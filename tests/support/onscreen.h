@@ -141,7 +141,9 @@ inline bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     return true;
 }
 
-// Types text into the window that holds the keyboard; a line break is the Enter key.
+// Types text into the window that holds the keyboard; a line break is the Enter key. A
+// character beyond ASCII comes as a key press that carries it and no key code, as a keyboard
+// layout or a spare key mapped to it sends it.
 inline bool type(const QString &text)
 {
     for (const QChar c : text) {
@@ -152,6 +154,8 @@ inline bool type(const QString &text)
         }
         if (c == QLatin1Char('\n'))
             QTest::keyClick(target, Qt::Key_Return);
+        else if (c.unicode() > 0x7e)
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
         else
             QTest::keyClick(target, c.toLatin1());
     }
