@@ -74,16 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     Session::watchForCommitData(this, [this] { saveWithoutEnding(); });
     // The display may already be gone here: the notes are saved from what their windows hold,
     // and nothing is shown or asked.
-    AbruptExit::saveOnExit(this, [this] {
-        if (m_ending)
-            return;
-        for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            // The record of a note saved here would otherwise outlive the text it kept.
-            if (m_slots.saveSlot(slot))
-                m_recorder.dropNow(slot);
-        }
-        ColourFile::writeColorFile(colorCode());
-    });
+    AbruptExit::saveOnExit(this, [this] { saveWithoutEnding(); });
 
     startUp();
 }
@@ -233,10 +224,7 @@ void MainWindow::trayRestore()
         bye();
         return;
     }
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    bringForward();
 }
 
 void MainWindow::centreOnScreen()
@@ -358,8 +346,8 @@ void MainWindow::saveWithoutEnding()
 {
     if (m_ending)
         return;
-    // The notes stay open: a saved note's record goes, and what its file holds now is what
-    // later typing is recorded against.
+    // The notes stay open: a saved note's record goes (it would otherwise outlive the text it
+    // kept), and what its file holds now is what later typing is recorded against.
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         if (m_slots.state(slot) == SlotState::Shown && m_slots.saveSlot(slot))
             m_recorder.dropNow(slot);

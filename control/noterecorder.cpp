@@ -34,8 +34,17 @@ void NoteRecorder::watch(NoteWindow *note)
 
 void NoteRecorder::takeBases()
 {
-    for (int slot = 1; slot <= NoteSlots::count; ++slot)
-        at(slot).base = RecoveryRecords::fileBase(slot);
+    // The slots kept what they read or wrote, so no file is read again here; a window that
+    // took nothing from its file has its file read when it is first recorded.
+    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+        const std::optional<TextFile::ReadResult> read = m_notes.lastRead(slot);
+        if (!read) {
+            at(slot).base.reset();
+            continue;
+        }
+        const bool holdsBytes = read->status == TextFile::ReadStatus::Read;
+        at(slot).base = RecoveryRecords::baseOf(holdsBytes ? std::optional(read->bytes) : std::nullopt);
+    }
 }
 
 void NoteRecorder::edited(int slot)

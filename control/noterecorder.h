@@ -34,8 +34,8 @@ public:
     // Records what the user types into this note.
     void watch(NoteWindow *note);
 
-    // Every slot's text was just read from its file: what the files hold now is what later
-    // records are based on.
+    // Every slot's text was just read from its file, or saved to it: what the slots took from
+    // their files is what later records are based on.
     void takeBases();
 
     // Drops the records of the notes whose text equals their file again: those that are no

@@ -83,7 +83,7 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     if (state(slot) != SlotState::Shown)
         return {};
     const QString text = existingWindow(slot)->text();
-    const Slot &s = at(slot);
+    Slot &s = at(slot);
     const TextFile::ReadResult now = NoteFile::readNote(slot);
     switch (now.status) {
     case TextFile::ReadStatus::NotRegularFile:
@@ -105,7 +105,19 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
         if (!text.isEmpty())
             return NoteFile::writeNoteBytes(slot, s.read->bytes);
     }
-    return NoteFile::writeNoteFile(slot, text);
+    const QByteArray bytes = NoteFile::encodeNoteText(text);
+    const TextFile::WriteResult written = NoteFile::writeNoteBytes(slot, bytes);
+    // A note that stays open after its save goes on from what its file now holds.
+    if (written) {
+        s.read = TextFile::ReadResult{TextFile::ReadStatus::Read, bytes};
+        s.readText = text;
+    }
+    return written;
+}
+
+std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
+{
+    return at(slot).read;
 }
 
 void NoteSlots::closeSlot(int slot)

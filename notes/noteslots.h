@@ -47,6 +47,10 @@ public:
     // be read is never written over. False only when a write was due and did not happen.
     TextFile::WriteResult saveSlot(int slot);
 
+    // What the slot's file held when its window last took its text from it, or last saved
+    // it; nothing when the window has taken nothing from its file since it was created.
+    std::optional<TextFile::ReadResult> lastRead(int slot) const;
+
     // Drops the window with its text and colours; the file is not touched.
     void closeSlot(int slot);
 
@@ -61,8 +65,8 @@ private:
     struct Slot
     {
         std::unique_ptr<WindowHolder<NoteWindow>> holder;
-        // What the file held when the window last took its text from it; nothing until it
-        // has. A text still equal to the one read then is saved as those very bytes.
+        // What the file held when the window last took its text from it or saved it; nothing
+        // until then. A text still equal to the one read then is saved as those very bytes.
         std::optional<TextFile::ReadResult> read;
         // That text as read, so that saving compares without decoding the bytes again. It
         // shares its characters with the copy the window was given.

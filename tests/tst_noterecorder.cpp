@@ -134,6 +134,26 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
 
+    // Saved without closing (a logout's save), a note's later typing is recorded against what
+    // the save wrote, not against what was read at start-up.
+    void typingAfterASaveIsBasedOnTheSave()
+    {
+        WorkingFolder folder;
+        putFile("Note2.TXT", "two\r\n");
+        ScriptedPrompter prompter;
+        EndRecorder end;
+        MainWindow window;
+        window.show();
+        NoteWindow *note = noteSlotsOf(window).existingWindow(2);
+        typeInto(note, QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("two\r\n"), "twox\r\n"), 3000);
+        window.saveWithoutEnding();
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twox\r\n"));
+        QCOMPARE(fileBytes(".pinlets/recovery/Note2.rec"), QByteArray("<missing>"));
+        typeInto(note, QStringLiteral("y"));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("twox\r\n"), "twoxy\r\n"), 3000);
+    }
+
     void typingBackToTheFileDropsTheRecord()
     {
         WorkingFolder folder;

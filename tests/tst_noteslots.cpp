@@ -243,6 +243,37 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), after);
     }
 
+    // A note that stays open after its save (as at a logout) goes on from what it saved: a file
+    // changed outside after that wins over the untouched note, and a later edit is saved.
+    void savedNoteGoesOnFromItsSave_data()
+    {
+        QTest::addColumn<QString>("typedAfter"); // empty for none
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("untouched since the save: the changed file wins") << "" << QByteArray("theirs\r\n");
+        QTest::newRow("edited since the save: the edit is saved") << "more" << QByteArray("mine edit more\r\n");
+    }
+    void savedNoteGoesOnFromItsSave()
+    {
+        QFETCH(QString, typedAfter);
+        QFETCH(QByteArray, after);
+        WorkingFolder folder;
+        putFile("Note2.TXT", "mine\r\n");
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        NoteTextEdit *edit = notes.window(2)->textEdit();
+        edit->moveCursor(QTextCursor::End);
+        typeText(edit, " edit");
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("mine edit\r\n"));
+        putFile("Note2.TXT", "theirs\r\n");
+        if (!typedAfter.isEmpty()) {
+            edit->moveCursor(QTextCursor::End);
+            typeText(edit, " " + typedAfter);
+        }
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), after);
+    }
+
     // A shown note whose file's place holds something that cannot be read is never written
     // through: the save fails with the reason, and the thing in the file's place stays.
     void saveRefusesWhatCannotBeRead_data()
