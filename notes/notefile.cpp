@@ -46,7 +46,11 @@ QString readNoteFile(int slot)
 
 bool holdsNote(int slot)
 {
-    const TextFile::ReadResult file = readNote(slot);
+    return holdsNote(readNote(slot));
+}
+
+bool holdsNote(const TextFile::ReadResult &file)
+{
     switch (file.status) {
     case TextFile::ReadStatus::Missing:
         return false;

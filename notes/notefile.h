@@ -31,6 +31,8 @@ QString readNoteFile(int slot);
 // True when the slot's file must be kept from an empty note: it holds a text, or it exists
 // and cannot be read (not a regular file, refused, or too large), so what it holds is unknown.
 bool holdsNote(int slot);
+// The same for a file already read.
+bool holdsNote(const TextFile::ReadResult &file);
 
 // Writes the text and its CR LF; true when the file now holds them. A failed write leaves
 // the file as it was and says why.

@@ -167,14 +167,19 @@ QList<Replayed> replay()
             done.append({slot, Replayed::Outcome::Kept, 0});
             continue;
         }
+        // The note file is read once: whether it holds the text already, what it is based on,
+        // and whether it holds a note at all.
+        const TextFile::ReadResult file = NoteFile::readNote(slot);
+        const bool readWhole = file.status == TextFile::ReadStatus::Read;
         // Saved after all, as when the program was ended from inside the toolkit.
-        if (NoteFile::readNoteBytes(slot) == record->noteBytes) {
+        if (readWhole && file.bytes == record->noteBytes) {
             drop(slot);
             done.append({slot, Replayed::Outcome::IntoOwnFile, slot});
             continue;
         }
+        const QByteArray fileNow = baseOf(readWhole ? std::optional(file.bytes) : std::nullopt);
         // A file emptied by hand since loses nothing by taking its own note's text back.
-        if ((fileBase(slot) == record->base || !NoteFile::holdsNote(slot))
+        if ((fileNow == record->base || !NoteFile::holdsNote(file))
             && NoteFile::writeNoteBytes(slot, record->noteBytes)) {
             drop(slot);
             done.append({slot, Replayed::Outcome::IntoOwnFile, slot});
