@@ -50,6 +50,7 @@ AboutWindow::AboutWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbt"));
     setWindowTitle(QStringLiteral("About This Software"));
+    setAccessibleName(windowTitle());
     setWindowIcon(Pictures::programIcon());
     setColours(this, WidgetColours::designText);
     // The geometry of a top-level widget is its inner area, so the frame goes around it.

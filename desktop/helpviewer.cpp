@@ -101,6 +101,8 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 
     m_browser = new QTextBrowser;
     m_browser->setObjectName(QStringLiteral("helpText"));
+    // The window itself is named by its title, which follows the topic on show.
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("helpProblem"));
     m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
