@@ -17,10 +17,9 @@ bool install(const QLocale &locale)
 
     auto *translator = new QTranslator(QCoreApplication::instance());
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    // Most languages have a catalogue of their own for Qt's base module; a few (Swedish,
-    // Slovenian, ...) only the older catalogue of the whole of Qt.
-    const bool found = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder)
-                       || translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder);
+    // The texts the program shows all come from Qt's base module. The older catalogues of the
+    // whole of Qt that a few languages still have date from before these texts were written.
+    const bool found = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder);
     if (!found || !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
