@@ -3,6 +3,7 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "notes/noteslots.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
@@ -43,6 +44,7 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
     setObjectName(QStringLiteral("frmColor"));
     setWindowTitle(QStringLiteral("Choose Color"));
     setAccessibleName(windowTitle());
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
     setBack(this, chooserBack);
     const QRect place = Twips::toScreenRect(4560, 2580, 3030, 3600);

@@ -1,5 +1,6 @@
 #include "desktop/helpviewer.h"
 
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setWindowTitle(QLatin1String(plainTitle));
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
 
     m_contents = new QPushButton(QStringLiteral("&Contents"), this);

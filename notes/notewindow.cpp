@@ -2,6 +2,7 @@
 
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
@@ -19,6 +20,7 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     setObjectName(QStringLiteral("FrmNote%1").arg(slot));
     setWindowTitle(QStringLiteral("Pinlet Note %1").arg(slot));
     setAccessibleName(windowTitle());
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
     WidgetColours::setBackground(this, WidgetColours::padColour);
 

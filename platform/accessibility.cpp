@@ -9,6 +9,7 @@ namespace Accessibility {
 namespace {
 
 constexpr char keptOutProperty[] = "pinletsKeptFromScreenReaders";
+constexpr char windowProperty[] = "pinletsPresentedAsWindow";
 
 bool isKeptOut(const QObject *object)
 {
@@ -79,6 +80,8 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return nullptr;
     if (isKeptOut(widget))
         return new SilentWidget(widget);
+    if (widget->isWindow() && widget->property(windowProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     // Only a plain container is stood in for: any other class keeps the interface Qt gives it.
     if (className == QLatin1String("QWidget") && widget->metaObject() == &QWidget::staticMetaObject
         && holdsKeptOutChild(widget))
@@ -86,16 +89,40 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
-void keepFromScreenReaders(QWidget *widget)
+void installFactoryOnce()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&interfaceFor);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+// Qt makes a widget's interface the first time anything asks for it: a screen reader, or the
+// widget itself telling of a new name or text. One made before the widget was marked is
+// dropped, so that the next comes from this factory.
+void dropMadeBefore(QWidget *widget)
+{
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+} // namespace
+
+void keepFromScreenReaders(QWidget *widget)
+{
+    installFactoryOnce();
     widget->setProperty(keptOutProperty, true);
+    dropMadeBefore(widget);
+    if (QWidget *parent = widget->parentWidget())
+        dropMadeBefore(parent);
+}
+
+void presentAsWindow(QWidget *window)
+{
+    installFactoryOnce();
+    window->setProperty(windowProperty, true);
+    dropMadeBefore(window);
 }
 
 } // namespace Accessibility

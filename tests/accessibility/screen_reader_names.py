@@ -155,11 +155,10 @@ class ProgramCase(unittest.TestCase):
 
 class WindowsAndNotes(ProgramCase):
     def test_windows_are_named_by_their_titles(self):
-        names = [w.name for w in self.program.windows()]
+        roles = {w.name: w.getRoleName() for w in self.program.windows()}
         for expected in ["Pinlets 2.0", "Pinlet Note 1", "Pinlet Note 2", "Pinlet Note 3"]:
             with self.subTest(window=expected):
-                self.assertIn(expected, names)
-        self.assertEqual(self.control.getRoleName(), "frame")
+                self.assertEqual(roles.get(expected), "frame")
 
     def test_control_buttons_read_their_captions(self):
         for caption in CONTROL_BUTTONS:
@@ -202,17 +201,29 @@ class ColourChooser(ProgramCase):
     def test_options_are_named_by_their_colours(self):
         press(self.only(self.control, "push button", "Choose Color"))
         chooser = self.program.window("Choose Color")
+        self.assertEqual(chooser.getRoleName(), "frame")
         options = [n for n in descendants(chooser) if n.getRoleName() == "radio button"]
         self.assertEqual([o.name for o in options], ["Yellow", "Blue", "Green", "White", "Orange"])
         self.only(chooser, "push button", "OK")
 
-        # Orange picked and confirmed: the code in force is now "e", and still nothing reads it.
+        # Orange picked and confirmed: the code in force is now "e", and still nothing reads it,
+        # nor tells of it as it changes.
+        changes = []
+
+        def on_text_changed(event):
+            changes.append((event.source.getRoleName(), event.any_data))
+
+        pyatspi.Registry.registerEventListener(on_text_changed, "object:text-changed")
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, on_text_changed,
+                        "object:text-changed")
         orange = options[4]
         press(orange)
         wait_until("Orange selected", lambda: orange.getState().contains(pyatspi.STATE_CHECKED))
         press(self.only(chooser, "push button", "OK"))
         wait_until("the chooser closed",
                    lambda: all(w.name != "Choose Color" for w in self.program.windows()))
+        pump(1)
+        self.assertEqual([c for c in changes if c[1] in (KEPT_CODE, "e")], [])
         for node in descendants(self.program.app):
             with self.subTest(role=node.getRoleName(), name=node.name):
                 self.assertNotEqual(text_of(node), "e")
@@ -223,6 +234,7 @@ class AboutWindow(ProgramCase):
     def test_about_window_from_the_help_menu(self):
         press(named(self.control, "menu item", "About This Software")[0])
         about = self.program.window("About This Software")
+        self.assertEqual(about.getRoleName(), "frame")
         self.only(about, "image", "Push pin")
         self.only(about, "label", "Pinlets v.2.0")
         press(self.only(about, "push button", "OK"))

@@ -51,6 +51,7 @@ private slots:
     void messageBox();
     void helpViewer();
     void keptOutBoxIsNeitherListedNorRead();
+    void windowAskedForBeforeItIsPresented();
 };
 
 void TestAccessibleNames::noteWindow_data()
@@ -75,6 +76,7 @@ void TestAccessibleNames::noteWindow()
     note.show();
     QVERIFY(QTest::qWaitForWindowExposed(&note));
     QCOMPARE(nameOf(&note), name);
+    QCOMPARE(accessible(&note)->role(), QAccessible::Window);
 
     auto *area = note.findChild<QPlainTextEdit *>(QStringLiteral("txtNote%1").arg(slot));
     QVERIFY(area);
@@ -146,6 +148,7 @@ void TestAccessibleNames::helpViewer()
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     // The window reads its title, which names the topic on show, or Pinlets Help.
     QCOMPARE(nameOf(&viewer), QStringLiteral("Pinlets Help"));
+    QCOMPARE(accessible(&viewer)->role(), QAccessible::Window);
     auto *text = viewer.findChild<QTextBrowser *>(QStringLiteral("helpText"));
     QVERIFY(text);
     QCOMPARE(nameOf(text), QStringLiteral("Help text"));
@@ -164,6 +167,9 @@ void TestAccessibleNames::keptOutBoxIsNeitherListedNorRead()
     kept->hide();
     auto *ordinary = new QLineEdit(QStringLiteral("ordinary"), inner);
     ordinary->hide();
+    // Asked for already, as a listening screen reader would when the box takes its text.
+    QVERIFY(accessible(kept)->textInterface());
+    QCOMPARE(accessible(inner)->childCount(), 3);
     Accessibility::keepFromScreenReaders(kept);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -181,6 +187,19 @@ void TestAccessibleNames::keptOutBoxIsNeitherListedNorRead()
         QCOMPARE(iface->text(field), QString());
     QVERIFY(iface->state().invisible);
     QCOMPARE(iface->childCount(), 0);
+}
+
+// A screen reader may ask for a window the moment it is made, before it is marked.
+void TestAccessibleNames::windowAskedForBeforeItIsPresented()
+{
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Pinlet Note 4"));
+    QCOMPARE(accessible(&window)->role(), QAccessible::Client);
+    Accessibility::presentAsWindow(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(accessible(&window)->role(), QAccessible::Window);
+    QCOMPARE(nameOf(&window), QStringLiteral("Pinlet Note 4"));
 }
 
 QTEST_MAIN(TestAccessibleNames)
