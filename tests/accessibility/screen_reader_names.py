@@ -155,6 +155,7 @@ class ProgramCase(unittest.TestCase):
 
 class WindowsAndNotes(ProgramCase):
     def test_windows_are_named_by_their_titles(self):
+        self.assertEqual(self.program.app.name, "Pinlets")
         roles = {w.name: w.getRoleName() for w in self.program.windows()}
         for expected in ["Pinlets 2.0", "Pinlet Note 1", "Pinlet Note 2", "Pinlet Note 3"]:
             with self.subTest(window=expected):
