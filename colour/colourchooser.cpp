@@ -3,6 +3,7 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "notes/noteslots.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
@@ -42,6 +43,8 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmColor"));
     setWindowTitle(QStringLiteral("Choose Color"));
+    setAccessibleName(windowTitle());
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
     setBack(this, chooserBack);
     const QRect place = Twips::toScreenRect(4560, 2580, 3030, 3600);
@@ -53,6 +56,8 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
         const Theme &theme = Themes::table[static_cast<std::size_t>(i)];
         auto *option = new QRadioButton(this);
         option->setObjectName(QLatin1String(theme.optionName));
+        // The button shows no caption: the swatch beside it names the colour, and so does its name.
+        option->setAccessibleName(QLatin1String(theme.labelText));
         option->setGeometry(Twips::toScreenRect(optionLeft, optionFirstTop + i * rowStep, optionSize, optionSize));
         setBack(option, chooserBack);
         connect(option, &QRadioButton::clicked, this, [this, i] { optionClicked(i); });

@@ -13,6 +13,7 @@
 #include "notes/notefile.h"
 #include "notes/recoveryrecords.h"
 #include "platform/abruptexit.h"
+#include "platform/accessibility.h"
 #include "platform/messages.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pinlets 2.0"));
+    setAccessibleName(windowTitle());
     setWindowIcon(Pictures::programIcon());
 
     auto *inner = new QWidget(this);
@@ -95,6 +97,8 @@ void MainWindow::createButtons()
                                                  MainDesign::codeWidth, MainDesign::codeHeight));
     m_colorCode->setFocusPolicy(Qt::NoFocus);
     m_colorCode->hide();
+    // The code is the program's own state, not something to read out.
+    Accessibility::keepFromScreenReaders(m_colorCode);
 
     QPushButton *previous = nullptr;
     for (const MainDesign::Button &design : MainDesign::buttons) {

@@ -1,5 +1,6 @@
 #include "desktop/aboutwindow.h"
 
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
@@ -50,6 +51,8 @@ AboutWindow::AboutWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbt"));
     setWindowTitle(QStringLiteral("About This Software"));
+    setAccessibleName(windowTitle());
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
     setColours(this, WidgetColours::designText);
     // The geometry of a top-level widget is its inner area, so the frame goes around it.

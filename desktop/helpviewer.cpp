@@ -1,5 +1,6 @@
 #include "desktop/helpviewer.h"
 
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setWindowTitle(QLatin1String(plainTitle));
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
 
     m_contents = new QPushButton(QStringLiteral("&Contents"), this);
@@ -101,6 +103,8 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 
     m_browser = new QTextBrowser;
     m_browser->setObjectName(QStringLiteral("helpText"));
+    // The window itself is named by its title, which follows the topic on show.
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("helpProblem"));
     m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);

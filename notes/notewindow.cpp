@@ -2,6 +2,7 @@
 
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
+#include "platform/accessibility.h"
 #include "platform/pictures.h"
 #include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
@@ -18,6 +19,8 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     const NoteWindowDesign &design = NoteDesign::forSlot(slot);
     setObjectName(QStringLiteral("FrmNote%1").arg(slot));
     setWindowTitle(QStringLiteral("Pinlet Note %1").arg(slot));
+    setAccessibleName(windowTitle());
+    Accessibility::presentAsWindow(this);
     setWindowIcon(Pictures::programIcon());
     WidgetColours::setBackground(this, WidgetColours::padColour);
 
@@ -30,6 +33,8 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
 
     m_text = new NoteTextEdit(this);
     m_text->setObjectName(QStringLiteral("txtNote%1").arg(slot));
+    // A screen reader names the text by its note, as the window's title does.
+    m_text->setAccessibleName(QStringLiteral("Pinlet Note %1").arg(slot));
     m_text->setGeometry(Twips::toScreenRect(NoteDesign::textLeft, NoteDesign::textTop,
                                             NoteDesign::textWidth, NoteDesign::textHeight));
     WidgetColours::setTextBackground(m_text, WidgetColours::padColour);
@@ -40,6 +45,9 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_delete = design.padButton ? new SolidFaceButton(tr("Delete"), WidgetColours::padColour, this)
                                 : new QPushButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("cmdDel"));
+    // Ten buttons read "Delete": the name says which note each one takes away.
+    m_delete->setAccessibleName(QStringLiteral("Delete Pinlet %1").arg(slot));
+    m_delete->setAccessibleDescription(QStringLiteral("Closes Pinlet %1 and deletes its file").arg(slot));
     m_delete->setGeometry(Twips::toScreenRect(design.deleteLeft, NoteDesign::deleteTop,
                                               NoteDesign::deleteWidth, NoteDesign::deleteHeight));
 

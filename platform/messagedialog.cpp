@@ -28,6 +28,9 @@ MessageDialog::MessageDialog(Kind kind, const QString &title, const QString &tex
 {
     setObjectName(QStringLiteral("messageBox"));
     setWindowTitle(title);
+    setAccessibleName(title);
+    // Read out with the title when the box appears, before the buttons.
+    setAccessibleDescription(text);
     setModal(true);
 
     auto *icon = new QLabel(this);
@@ -37,6 +40,7 @@ MessageDialog::MessageDialog(Kind kind, const QString &title, const QString &tex
         kind == Kind::Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
     icon->setPixmap(style()->standardIcon(picture, nullptr, this).pixmap(iconSize, iconSize));
     icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    icon->setAccessibleName(kind == Kind::Question ? QStringLiteral("Question") : QStringLiteral("Information"));
 
     m_text = new QLabel(text, this);
     m_text->setObjectName(QStringLiteral("messageText"));

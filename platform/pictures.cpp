@@ -41,6 +41,7 @@ QLabel *addPushPin(QWidget *window, int left)
     auto *pin = new QLabel(window);
     pin->setObjectName(QStringLiteral("Image1"));
     pin->setPixmap(pushPin());
+    pin->setAccessibleName(QStringLiteral("Push pin"));
     pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pin->setGeometry(Twips::toScreenRect(left, top, size, size));
     return pin;

@@ -9,6 +9,8 @@ packages=(
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev
   # run: the X11 platform plugin, printing, the hand-over between copies, and a font
   qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
+  # Qt's own texts (a question's Yes and No, the text areas' menu) in the user's language
+  qt6-translations-l10n
   # end-to-end tests: display, tray host, hands, eyes, printer
   xvfb x11-utils xdotool trayer imagemagick
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
@@ -29,6 +31,8 @@ test_packages=(
   openbox
   # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
   weston qt6-wayland
+  # the accessible tree read as a screen reader reads it, on a session bus of the test's own
+  python3-pyatspi at-spi2-core dbus-daemon
 )
 
 case "${1:-}" in

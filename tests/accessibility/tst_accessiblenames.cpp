@@ -1,0 +1,206 @@
+// The names and descriptions a screen reader reads from the windows the AT-SPI test does not
+// open (note 10, a notice, the help viewer), and the rule that keeps a state-only box out of
+// the accessible tree, on a small window of its own.
+#include "desktop/helpviewer.h"
+#include "notes/notewindow.h"
+#include "platform/accessibility.h"
+#include "platform/messagedialog.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString nameOf(QObject *object)
+{
+    QAccessibleInterface *iface = accessible(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+QList<QObject *> listedChildren(QObject *object)
+{
+    QList<QObject *> children;
+    QAccessibleInterface *iface = accessible(object);
+    for (int i = 0; iface && i < iface->childCount(); ++i) {
+        if (QAccessibleInterface *child = iface->child(i))
+            children.append(child->object());
+    }
+    return children;
+}
+
+} // namespace
+
+class TestAccessibleNames final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noteWindow_data();
+    void noteWindow();
+    void messageBox_data();
+    void messageBox();
+    void helpViewer();
+    void keptOutBoxIsNeitherListedNorRead();
+    void windowAskedForBeforeItIsPresented();
+};
+
+void TestAccessibleNames::noteWindow_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("deleteName");
+    QTest::addColumn<QString>("deleteDescription");
+    QTest::newRow("note 1") << 1 << "Pinlet Note 1" << "Delete Pinlet 1" << "Closes Pinlet 1 and deletes its file";
+    QTest::newRow("note 10") << 10 << "Pinlet Note 10" << "Delete Pinlet 10"
+                             << "Closes Pinlet 10 and deletes its file";
+}
+
+void TestAccessibleNames::noteWindow()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, name);
+    QFETCH(QString, deleteName);
+    QFETCH(QString, deleteDescription);
+
+    NoteWindow note(slot);
+    note.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&note));
+    QCOMPARE(nameOf(&note), name);
+    QCOMPARE(accessible(&note)->role(), QAccessible::Window);
+
+    auto *area = note.findChild<QPlainTextEdit *>(QStringLiteral("txtNote%1").arg(slot));
+    QVERIFY(area);
+    QCOMPARE(nameOf(area), name);
+    QCOMPARE(accessible(area)->role(), QAccessible::EditableText);
+
+    auto *button = note.findChild<QPushButton *>(QStringLiteral("cmdDel"));
+    QVERIFY(button);
+    QCOMPARE(nameOf(button), deleteName);
+    QCOMPARE(accessible(button)->text(QAccessible::Description), deleteDescription);
+    // The caption on the screen stays as it was.
+    QCOMPARE(button->text(), QStringLiteral("Delete"));
+
+    auto *pin = note.findChild<QLabel *>(QStringLiteral("Image1"));
+    QVERIFY(pin);
+    QCOMPARE(nameOf(pin), QStringLiteral("Push pin"));
+    QCOMPARE(accessible(pin)->role(), QAccessible::Graphic);
+}
+
+void TestAccessibleNames::messageBox_data()
+{
+    QTest::addColumn<MessageDialog::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("iconName");
+    QTest::addColumn<QStringList>("buttonNames");
+    QTest::newRow("question") << MessageDialog::Kind::Question
+                              << "Do you want to save all open pinlets ?" << "Question"
+                              << QStringList{"Yes", "No"};
+    QTest::newRow("notice") << MessageDialog::Kind::Information
+                            << "You can not have more than 10 Pinlets open at one time" << "Information"
+                            << QStringList{"OK"};
+}
+
+void TestAccessibleNames::messageBox()
+{
+    QFETCH(MessageDialog::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, iconName);
+    QFETCH(QStringList, buttonNames);
+
+    MessageDialog box(kind, QStringLiteral("Kestrow Software"), text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(nameOf(&box), QStringLiteral("Kestrow Software"));
+    QCOMPARE(accessible(&box)->text(QAccessible::Description), text);
+    QCOMPARE(accessible(&box)->role(), QAccessible::Dialog);
+
+    auto *icon = box.findChild<QLabel *>(QStringLiteral("messageIcon"));
+    QVERIFY(icon);
+    QCOMPARE(nameOf(icon), iconName);
+    auto *label = box.findChild<QLabel *>(QStringLiteral("messageText"));
+    QVERIFY(label);
+    QCOMPARE(nameOf(label), text);
+
+    QStringList names;
+    for (QAbstractButton *button : box.findChild<QDialogButtonBox *>()->buttons())
+        names.append(nameOf(button));
+    names.sort();
+    buttonNames.sort();
+    QCOMPARE(names, buttonNames);
+    box.done(0);
+}
+
+void TestAccessibleNames::helpViewer()
+{
+    HelpViewer viewer;
+    viewer.openContents(QStringLiteral("/nonexistent/Pinlets.hlp"));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    // The window reads its title, which names the topic on show, or Pinlets Help.
+    QCOMPARE(nameOf(&viewer), QStringLiteral("Pinlets Help"));
+    QCOMPARE(accessible(&viewer)->role(), QAccessible::Window);
+    auto *text = viewer.findChild<QTextBrowser *>(QStringLiteral("helpText"));
+    QVERIFY(text);
+    QCOMPARE(nameOf(text), QStringLiteral("Help text"));
+    QCOMPARE(nameOf(viewer.findChild<QPushButton *>(QStringLiteral("helpContents"))), QStringLiteral("Contents"));
+    QCOMPARE(nameOf(viewer.findChild<QPushButton *>(QStringLiteral("helpBack"))), QStringLiteral("Back"));
+}
+
+// A window with a plain inner area, like the control window's: a button, a hidden box kept
+// out, and a hidden box that is not, which Qt lists although it is hidden.
+void TestAccessibleNames::keptOutBoxIsNeitherListedNorRead()
+{
+    QWidget window;
+    auto *inner = new QWidget(&window);
+    auto *button = new QPushButton(QStringLiteral("New Pinlet"), inner);
+    auto *kept = new QLineEdit(QStringLiteral("Kept-Code-42"), inner);
+    kept->hide();
+    auto *ordinary = new QLineEdit(QStringLiteral("ordinary"), inner);
+    ordinary->hide();
+    // Asked for already, as a listening screen reader would when the box takes its text.
+    QVERIFY(accessible(kept)->textInterface());
+    QCOMPARE(accessible(inner)->childCount(), 3);
+    Accessibility::keepFromScreenReaders(kept);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(listedChildren(inner), (QList<QObject *>{button, ordinary}));
+
+    kept->setText(QStringLiteral("e"));
+    QAccessibleInterface *iface = accessible(kept);
+    QVERIFY(iface);
+    QVERIFY(iface->textInterface() == nullptr);
+    QVERIFY(iface->editableTextInterface() == nullptr);
+    QVERIFY(iface->actionInterface() == nullptr);
+    for (QAccessible::Text field : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                    QAccessible::Help})
+        QCOMPARE(iface->text(field), QString());
+    QVERIFY(iface->state().invisible);
+    QCOMPARE(iface->childCount(), 0);
+}
+
+// A screen reader may ask for a window the moment it is made, before it is marked.
+void TestAccessibleNames::windowAskedForBeforeItIsPresented()
+{
+    QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Pinlet Note 4"));
+    QCOMPARE(accessible(&window)->role(), QAccessible::Client);
+    Accessibility::presentAsWindow(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(accessible(&window)->role(), QAccessible::Window);
+    QCOMPARE(nameOf(&window), QStringLiteral("Pinlet Note 4"));
+}
+
+QTEST_MAIN(TestAccessibleNames)
+#include "tst_accessiblenames.moc"
