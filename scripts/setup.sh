@@ -9,15 +9,19 @@ packages=(
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev
   # run: the X11 platform plugin, printing, the hand-over between copies, and a font
   qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
+  # run without a display: a virtual X server and a look at its windows
+  xvfb x11-utils
+)
+
+test_packages=(
   # end-to-end tests: display, tray host, hands, eyes, printer
   xvfb x11-utils xdotool trayer imagemagick
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
   python3 util-linux procps
   # benchmark peer
   xpad
-)
-
-test_packages=(
+  # the install and package checks: validators, the package build and lint, a desktop launcher
+  desktop-file-utils appstream lintian file dpkg-dev libglib2.0-bin man-db
   # a dark desktop scheme (the GTK platform theme reading the dark Adwaita theme) and more
   # widget styles to draw the buttons under
   qt6-gtk-platformtheme adwaita-qt6
