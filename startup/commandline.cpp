@@ -76,6 +76,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         line.action = Action::PrintHelp;
         line.text = usageText(parser);
+        if (parser.isSet(QStringLiteral("help-all")))
+            line.text += QStringLiteral("\nQt's own options, such as -platform, -style and -session, are passed on to Qt.\n");
         return line;
     }
     if (parser.isSet(version)) {

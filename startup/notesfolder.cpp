@@ -28,14 +28,19 @@ bool enter(const QString &path, QString *error)
     QString sofar;
     for (const QString &part : parts) {
         sofar += u'/' + part;
-        if (QFileInfo(sofar).isDir())
+        const QFileInfo step(sofar);
+        if (step.isDir())
             continue;
+        if (step.exists() || step.isSymLink()) {
+            *error = QStringLiteral("cannot create the notes folder %1: %2 is not a folder").arg(absolute, sofar);
+            return false;
+        }
         errno = 0;
         if (!QDir().mkdir(sofar, ownerOnly) && !QFileInfo(sofar).isDir()) {
             const int why = errno;
             *error = QStringLiteral("cannot create the notes folder %1: %2")
-                         .arg(sofar, why ? QString::fromLocal8Bit(std::strerror(why))
-                                         : QStringLiteral("it is in the way of a file"));
+                         .arg(absolute, why ? QString::fromLocal8Bit(std::strerror(why))
+                                            : QStringLiteral("the system refused"));
             return false;
         }
     }
@@ -44,7 +49,7 @@ bool enter(const QString &path, QString *error)
         const int why = errno;
         *error = QStringLiteral("cannot use the notes folder %1: %2")
                      .arg(absolute, why ? QString::fromLocal8Bit(std::strerror(why))
-                                        : QStringLiteral("it is not a folder"));
+                                        : QStringLiteral("the system refused"));
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 # none of them creates a file, in the working folder or in the per-user data folder.
 # Usage: command_line.sh PATH-OF-PINLETS
 set -uo pipefail
-pinlets=$1
+pinlets=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-cmdline.XXXXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/common.sh"
@@ -14,10 +14,11 @@ mkdir "$tmp/work" "$tmp/home"
 cases=(
     "--help|0|out|  -f, --folder <folder>  Keep the notes in <folder>, created if missing."
     "-h|0|out|Usage: pinlets [options]"
-    "--help-all|0|out|  --user-folder          Keep the notes in the per-user data folder,"
+    "--help-all|0|out|Qt's own options, such as -platform, -style and -session, are passed on to Qt."
     "--version|0|out|Pinlets 2.0"
     "-v|0|out|Pinlets 2.0"
     "--user-folder --help|0|out|Usage: pinlets [options]"
+    "-f made --version|0|out|Pinlets 2.0"
     "--no-such-option|2|err|pinlets: Unknown option 'no-such-option'."
     "-x|2|err|Usage: pinlets [options]"
     "Note1.TXT|2|err|pinlets: Unexpected argument 'Note1.TXT'."
@@ -43,4 +44,13 @@ for row in "${cases[@]}"; do
     left=$(cd "$tmp" && find work home -mindepth 1 | head -n 5 | xargs)
     [ -z "$left" ] || fail "pinlets $args leaves $left behind"
 done
+# A notes folder that cannot be made ends the program before it needs a display.
+touch "$tmp/work/blocker"
+(cd "$tmp/work" && env -i PATH="$PATH" HOME="$tmp/home" LANG=C.UTF-8 \
+    timeout 10 "$pinlets" --folder blocker/notes > "$tmp/out" 2> "$tmp/err")
+got=$?
+[ "$got" = 1 ] || fail "a folder below a file: pinlets exits $got, not 1"
+grep -qxF "pinlets: cannot create the notes folder $tmp/work/blocker/notes: $tmp/work/blocker is not a folder" "$tmp/err" ||
+    fail "a folder below a file: stderr says '$(cat "$tmp/err")'"
+[ ! -s "$tmp/out" ] || fail "a folder below a file: pinlets writes on stdout"
 finish "command line without a display"

@@ -187,7 +187,7 @@ private slots:
 
         QString error;
         QVERIFY(!NotesFolder::enter(folder, &error));
-        QVERIFY2(error.contains(top.path() + '/' + named), qPrintable(error));
+        QCOMPARE(error, QString("cannot create the notes folder %1/%2: %1/%3 is not a folder").arg(top.path(), folder, named));
         QCOMPARE(QDir::currentPath(), top.path());
         QVERIFY(QFileInfo("notes").isFile());
     }
