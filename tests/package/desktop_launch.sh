@@ -15,16 +15,16 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 menu_entry=$usr/share/applications/org.pinlets.Pinlets.desktop
 
 # ENTRY | XDG_DATA_HOME ("" = unset, ~/ = under the home folder) | THE NOTES FOLDER, UNDER THE
-# HOME FOLDER | NOTE 1 THERE AT START
+# HOME FOLDER | NOTE 1 THERE AT START | STARTED AGAIN WHILE IT RUNS
 cases=(
-    "menu||.local/share/pinlets|no"
-    "menu|~/data|data/pinlets|yes"
-    "menu|relative/path|.local/share/pinlets|no"
-    "autostart||.local/share/pinlets|yes"
+    "menu||.local/share/pinlets|no|yes"
+    "menu|~/data|data/pinlets|yes|no"
+    "menu|relative/path|.local/share/pinlets|no|no"
+    "autostart||.local/share/pinlets|yes|yes"
 )
 n=0
 for row in "${cases[@]}"; do
-    IFS='|' read -r entry data notes note1 <<< "$row"
+    IFS='|' read -r entry data notes note1 again <<< "$row"
     n=$((n + 1))
     home=$tmp/home$n
     mkdir -p "$home"
@@ -60,6 +60,24 @@ for row in "${cases[@]}"; do
         window_named "Pinlet Note 1" 10 > /dev/null || fail "$what: the note in ~/$notes is not shown"
     fi
     if window_named "Pinlet Note 2" 1 > /dev/null; then fail "$what: the home folder's Note2.TXT is shown"; fi
+    # The entry chosen again, from the same home folder, hands over to the running copy, which
+    # holds the same notes folder, and ends.
+    if [ "$again" = yes ]; then
+        exec_line=$(sed -n 's/^Exec=//p' "$launch")
+        (cd "$home" && env HOME="$home" PATH="$usr/bin:$PATH" "${env_data[@]}" sh -c "$exec_line") \
+            > "$tmp/again$n.log" 2>&1 &
+        second=$!
+        for _ in $(seq 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$second" 2>/dev/null; then
+            fail "$what: a second start is still running"
+            kill -KILL "$second"
+        fi
+        wait "$second"
+        status=$?
+        [ "$status" = 0 ] || fail "$what: a second start ends with status $status: $(cat "$tmp/again$n.log")"
+        shown=$(xdotool search --onlyvisible --name '^Pinlets 2\.0$' 2>/dev/null | wc -l)
+        [ "$shown" = 1 ] || fail "$what: after a second start, $shown control windows"
+    fi
     # A stop signal saves the colour, which shows where the program keeps its files.
     stop_program "$pid"
     pid=""
