@@ -4,6 +4,8 @@
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/windowsystem.h"
+#include "startup/commandline.h"
+#include "startup/notesfolder.h"
 
 #include <QApplication>
 
@@ -22,10 +24,43 @@ int handOverToRunningCopy(int argc, char *argv[])
     return 1;
 }
 
+// Answers the command line and moves into the notes folder. Returns the exit status when the
+// program must end here, or -1 to go on.
+int settleCommandLine(int argc, char *argv[])
+{
+    const CommandLine line = CommandLine::parse(CommandLine::fromMain(argc, argv));
+    switch (line.action) {
+    case CommandLine::Action::PrintHelp:
+    case CommandLine::Action::PrintVersion:
+        std::fputs(line.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(line.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    QString folder;
+    if (line.folder == CommandLine::Folder::Named)
+        folder = line.folderName;
+    else if (line.folder == CommandLine::Folder::User)
+        folder = NotesFolder::userFolder();
+    QString error;
+    if (!folder.isEmpty() && !NotesFolder::enter(folder, &error)) {
+        std::fprintf(stderr, "pinlets: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: the lock, the hand-over channel and every note file are named
+    // relative to the working folder, which from here on is the notes folder.
+    if (const int status = settleCommandLine(argc, argv); status >= 0)
+        return status;
     // Every window here stands at a fixed place, and Wayland lets no program place its own
     // windows, so a Wayland session runs the program through XWayland unless the user chose a
     // Qt platform.

@@ -67,7 +67,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     QLabel *line = addLabel(this, "Label2", QStringLiteral("Stick it down!"), QRect(720, 840, 2295, 375), darkRedText);
     line->setFont(face(QStringLiteral("Ribbon131 Bd BT"), 15.75, QFont::Cursive));
     addLabel(this, "Label3",
-             QStringLiteral("Kestrow Software\nwww.example.org\npinlets@example.org\nFree to copy and share"),
+             QStringLiteral("Kestrow Software\nwww.example.org\npinlets@example.org\nLicence: GPL-3.0-or-later"),
              QRect(120, 1440, 3255, 1095), darkRedText);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);

@@ -11,15 +11,19 @@ packages=(
   qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
   # Qt's own texts (a question's Yes and No, the text areas' menu) in the user's language
   qt6-translations-l10n
+  # run without a display: a virtual X server and a look at its windows
+  xvfb x11-utils
+)
+
+test_packages=(
   # end-to-end tests: display, tray host, hands, eyes, printer
-  xvfb x11-utils xdotool trayer imagemagick
+  xdotool trayer imagemagick
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
   python3 util-linux procps
   # benchmark peer
   xpad
-)
-
-test_packages=(
+  # the install and package checks: validators, the package build and lint, a desktop launcher
+  desktop-file-utils appstream lintian file dpkg-dev libglib2.0-bin man-db
   # a dark desktop scheme (the GTK platform theme reading the dark Adwaita theme) and more
   # widget styles to draw the buttons under
   qt6-gtk-platformtheme adwaita-qt6

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures the source tree afresh, as a packager would, and checks what the build options
 # promise: without tests the build needs no Qt Test files at all, the performance tools are
-# built only when asked for, and the help file's path follows the install prefix.
+# built only when asked for, and the help file is looked for beside the program wherever the
+# install layout puts the two, whatever the prefix.
 # Usage: build_options.sh SOURCE-DIR
 set -euo pipefail
 src=$1
@@ -31,12 +32,25 @@ if configure plain -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/opt/pinlets-check
     for bench in pinlets-bench pinlets-bare pinlets-bare-notes pinlets-waitmap; do
         if grep -qx "$bench" "$tmp/plain.targets"; then fail "the plain build builds $bench"; fi
     done
-    help=$(sed -n 's/^PINLETS_HELP_FILE:FILEPATH=//p' "$tmp/plain/CMakeCache.txt")
-    [ "$help" = /opt/pinlets-check/share/pinlets/Pinlets.hlp ] ||
-        fail "the help file's path is '$help', not /opt/pinlets-check/share/pinlets/Pinlets.hlp"
+    help=$(sed -n 's/^PINLETS_HELP_FILE_FROM_PROGRAM:INTERNAL=//p' "$tmp/plain/CMakeCache.txt")
+    [ "$help" = ../share/pinlets/Pinlets.hlp ] ||
+        fail "the program looks for the help file at '$help', not ../share/pinlets/Pinlets.hlp"
+    if grep -q '/opt/pinlets-check/share/pinlets' "$tmp/plain/CMakeCache.txt"; then
+        fail "the build fixes the help file's place under the prefix"
+    fi
 else
     cat "$tmp/plain.log" >&2
     fail "without tests, configuring needed Qt Test"
+fi
+
+# A layout of another shape: the binary under games/, the data under share/games/.
+if configure games -DBUILD_TESTING=OFF -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games; then
+    help=$(sed -n 's/^PINLETS_HELP_FILE_FROM_PROGRAM:INTERNAL=//p' "$tmp/games/CMakeCache.txt")
+    [ "$help" = ../share/games/pinlets/Pinlets.hlp ] ||
+        fail "with games/ and share/games/, the help file is looked for at '$help'"
+else
+    cat "$tmp/games.log" >&2
+    fail "configuring with another install layout failed"
 fi
 
 if configure bench -DBUILD_TESTING=OFF -DPINLETS_BUILD_BENCH=ON; then

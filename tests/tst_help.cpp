@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, decoy);
         const QString file = HelpFilePath::value();
-        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file + " is not there: run cmake --install first"));
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file + " is not there: the build keeps a copy beside the program"));
         WorkingFolder folder;
         if (decoy)
             putFile(folder.file("Pinlets.hlp"), "<html><head><title>Decoy</title></head><body>Wrong</body></html>");
@@ -375,7 +375,7 @@ private slots:
 
     void helpTwiceOneViewer()
     {
-        QVERIFY2(QFileInfo(HelpFilePath::value()).isFile(), "run cmake --install first");
+        QVERIFY2(QFileInfo(HelpFilePath::value()).isFile(), "the build keeps a copy of the help file beside the program");
         WorkingFolder folder;
         ScriptedPrompter prompter;
         MainWindow window;

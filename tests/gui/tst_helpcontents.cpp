@@ -58,13 +58,13 @@ private slots:
         const QFileInfo file(HelpFilePath::value());
         QVERIFY(file.isAbsolute());
         QCOMPARE(file.fileName(), QString("Pinlets.hlp"));
-        QVERIFY2(file.isFile(), "the help file is installed (cmake --install)");
+        QVERIFY2(file.isFile(), "the build keeps a copy of the help file beside the program");
     }
 
     void helpContents()
     {
         if (!QFileInfo(HelpFilePath::value()).isFile())
-            QSKIP("the help file is not installed (cmake --install)");
+            QSKIP("the build keeps no copy of the help file beside the program");
         BoxAnswers boxes;
 
         // From the first folder, with the Help button.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the note files. The whole program names its files relative to the
+// working folder, so choosing the notes folder means changing into it, once, at the start.
+namespace NotesFolder {
+
+// $XDG_DATA_HOME/pinlets, or ~/.local/share/pinlets when XDG_DATA_HOME is unset, empty or
+// relative (the base-directory convention ignores a relative one). Needs no application object.
+QString userFolder();
+
+// Makes path the working folder, creating it and any missing parents with mode 0700 first.
+// On failure returns false and says why in *error; the working folder is then unchanged.
+bool enter(const QString &path, QString *error);
+
+} // namespace NotesFolder

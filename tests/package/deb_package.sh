@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the Debian package from the existing build (cpack, no second compile) and checks it:
+# its control fields, dependencies found by dpkg-shlibdeps, a stripped binary, every file of
+# the install layout, and no error from lintian.
+# Usage: deb_package.sh SOURCE-DIR BUILD-DIR
+set -uo pipefail
+src=$1
+build=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-deb.XXXXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+. "$src/tests/package/common.sh"
+
+(cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/out") > "$tmp/cpack.log" 2>&1 ||
+    { cat "$tmp/cpack.log" >&2; echo "FAIL: cpack -G DEB failed" >&2; exit 1; }
+deb=$tmp/out/pinlets_2.0_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { ls "$tmp/out" >&2; echo "FAIL: no pinlets_2.0_*.deb" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = pinlets ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = 2.0 ] || fail "Version is '$(field Version)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+depends=$(field Depends)
+# Versions as dpkg-shlibdeps writes them, from the libraries' symbol files.
+for dep in 'libc6 (>= ' 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' \
+           'libqt6printsupport6 (>= ' 'libqt6network6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
+    [[ "$depends" == *"$dep"* ]] || fail "Depends lacks '$dep': $depends"
+done
+
+dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$tmp/contents"
+for file in ./usr/bin/pinlets ./usr/share/applications/org.pinlets.Pinlets.desktop \
+            ./usr/share/metainfo/org.pinlets.Pinlets.metainfo.xml ./usr/share/man/man1/pinlets.1.gz \
+            ./usr/share/pinlets/Pinlets.hlp ./usr/share/doc/pinlets/copyright \
+            ./usr/share/doc/pinlets/changelog.gz ./usr/share/licenses/pinlets/LICENSE; do
+    grep -qx -- "-[rwx-]* $file" "$tmp/contents" || fail "the package lacks $file"
+done
+grep -qx -- '-rwxr-xr-x ./usr/bin/pinlets' "$tmp/contents" || fail "/usr/bin/pinlets is not mode 755"
+others=$(grep -v ' \./usr/' "$tmp/contents" | grep -v ' \./$' | xargs)
+[ -z "$others" ] || fail "the package puts files outside /usr: $others"
+
+dpkg-deb -x "$deb" "$tmp/x"
+kind=$(file -b "$tmp/x/usr/bin/pinlets")
+[[ "$kind" == *", stripped"* ]] || fail "the packaged binary is not stripped: $kind"
+
+lintian --no-tag-display-limit "$deb" > "$tmp/lintian" 2> "$tmp/lintian.err"
+status=$?
+echo "lintian said (status $status):"
+cat "$tmp/lintian"
+grep '^E: ' "$tmp/lintian" && fail "lintian reports errors"
+[ "$status" -le 1 ] || { cat "$tmp/lintian.err" >&2; fail "lintian could not run (status $status)"; }
+finish "Debian package"
