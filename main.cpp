@@ -4,8 +4,8 @@
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/windowsystem.h"
-#include "startup/commandline.h"
-#include "startup/notesfolder.h"
+#include "control/commandline.h"
+#include "control/notesfolder.h"
 
 #include <QApplication>
 

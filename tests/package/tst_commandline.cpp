@@ -1,8 +1,8 @@
 // The command line as the program reads it, and the notes folder it chooses: the table of
 // arguments and what each asks for, the per-user data folder under XDG_DATA_HOME, and the
 // folder made (owner only) and entered before the program does anything else.
-#include "startup/commandline.h"
-#include "startup/notesfolder.h"
+#include "control/commandline.h"
+#include "control/notesfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "startup/commandline.h"
+#include "control/commandline.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

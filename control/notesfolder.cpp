@@ -1,4 +1,4 @@
-#include "startup/notesfolder.h"
+#include "control/notesfolder.h"
 
 #include <QDir>
 #include <QFileDevice>
