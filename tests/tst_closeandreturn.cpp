@@ -3,10 +3,10 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
 #include "platform/returnkeyfilter.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
-#include "support/x11window.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
+#include "tests/support/x11window.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -6,10 +6,10 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
 #include "platform/twips.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/pixels.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/pixels.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QAction>
 #include <QApplication>

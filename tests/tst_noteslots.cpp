@@ -3,9 +3,9 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
-#include "support/keyboard.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/keyboard.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QFile>

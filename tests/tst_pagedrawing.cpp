@@ -1,7 +1,7 @@
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
 #include "print/pagedrawing.h"
-#include "support/pagerecorder.h"
+#include "tests/support/pagerecorder.h"
 
 #include <QApplication>
 #include <QRegularExpression>

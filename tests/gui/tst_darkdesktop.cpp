@@ -3,8 +3,8 @@
 // whole screen shows the notes' dark text and frame line on the pale pad, the blue button's
 // solid face with its dark caption, and the menu bar, which the program leaves to the desktop,
 // in the dark scheme.
-#include "support/onscreen.h"
-#include "support/pixels.h"
+#include "tests/support/onscreen.h"
+#include "tests/support/pixels.h"
 
 #include <QScreen>
 #include <QTest>

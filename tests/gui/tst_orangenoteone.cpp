@@ -2,7 +2,7 @@
 // Orange selected there it comes back Orange, otherwise in the pad colour, and once the chooser
 // is closed by OK every new window is born in the pad colour again. All by mouse clicks, checked
 // in the pixels the note draws.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QRadioButton>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Return presses the push button that has the keyboard, in every window: a note's Delete
 // reached with Tab, the colour chooser's OK; in a note's text it still starts a new line.
 // Keys go through the window system to whichever window holds the keyboard.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QRadioButton>
 #include <QTest>

@@ -1,7 +1,7 @@
 // No note is lost to a save: New never takes the slot of a saved note, and a note whose file
 // cannot be written stays on the screen with a message naming it; Exit asks again before
 // losing it.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QFile>
 #include <QTest>

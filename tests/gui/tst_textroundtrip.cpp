@@ -2,7 +2,7 @@
 // a byte-order mark before bytes that are no UTF-8 is edited, U+FDD0 and U+2029 are typed into
 // a new note, Exit saves both, and a colour code of 40,000 characters goes out whole. Every
 // file is checked byte for byte, then read again and written back by the next start.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // A whole run as a person makes it with the mouse: a saved note at start, typing, New, Save
 // All, Restore, a colour picked and confirmed, Exit answered Yes, and the next start showing
 // the same notes in that colour. The files are checked byte for byte after every step.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QDir>
 #include <QRadioButton>
