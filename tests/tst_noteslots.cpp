@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,24 @@ void prepare(NoteSlots &notes, SlotState state, const QString &text = {})
     if (state == SlotState::Shown)
         notes.show(4);
 }
+
+// Slot 4 in a fresh notes folder, over a Note4.TXT of these bytes ("<missing>" for none),
+// brought into its starting state.
+class SlotFour final
+{
+public:
+    SlotFour(const QByteArray &file, SlotState state, const QString &text)
+    {
+        if (file != "<missing>")
+            putFile("Note4.TXT", file);
+        prepare(m_notes.emplace(), state, text);
+    }
+    NoteSlots &notes() { return *m_notes; }
+
+private:
+    WorkingFolder m_folder;
+    std::optional<NoteSlots> m_notes;
+};
 
 // Why this system cannot put that kind of thing in a file's place, or nothing when it can:
 // root may read a write-only file, and a device may be missing from a container.
@@ -133,11 +153,8 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(SlotState, after);
         QFETCH(QString, text);
-        WorkingFolder folder;
-        if (file != "<missing>")
-            putFile("Note4.TXT", file);
-        NoteSlots notes;
-        prepare(notes, before, heldText);
+        SlotFour slot(file, before, heldText);
+        NoteSlots &notes = slot.notes();
         notes.restoreSlot(4);
         QCOMPARE(notes.state(4), after);
         QCOMPARE(notes.text(4), text);
@@ -165,11 +182,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, fileBefore);
         QFETCH(QByteArray, fileAfter);
-        WorkingFolder folder;
-        if (fileBefore != "<missing>")
-            putFile("Note4.TXT", fileBefore);
-        NoteSlots notes;
-        prepare(notes, before, text);
+        SlotFour slot(fileBefore, before, text);
+        NoteSlots &notes = slot.notes();
         QVERIFY(notes.saveSlot(4));
         QCOMPARE(fileBytes("Note4.TXT"), fileAfter);
         QCOMPARE(notes.state(4), before); // saving never creates, hides or closes a window
