@@ -1,6 +1,7 @@
 // A whole run as a person makes it with the mouse: a saved note at start, typing, New, Save
 // All, Restore, a colour picked and confirmed, Exit answered Yes, and the next start showing
 // the same notes in that colour. The files are checked byte for byte after every step.
+#include "tests/support/newnote.h"
 #include "tests/support/onscreen.h"
 
 #include <QDir>
@@ -50,9 +51,7 @@ private slots:
 
         QVERIFY(clickIntoNote(2));
         QVERIFY(type(" typed"));
-        QVERIFY(clickButton(*program, "cmdNew"));
-        QTRY_VERIFY(isShown("FrmNote1"));
-        QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote1")));
+        QVERIFY(clickNewFor(*program, 1));
         QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
         QCOMPARE(noteColour(1), QColor(255, 255, 192));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
