@@ -1,12 +1,10 @@
 // The floor for starting with notes: the bare window, after ten frameless tool windows, each
 // with a plain text area holding NoteN.TXT from the working folder, much as the notes stand.
 // What this costs above the bare window is what ten shown notes cost any Qt Widgets program.
-#include <QApplication>
+#include "bench/barewindow.h"
+
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
@@ -22,10 +20,5 @@ int main(int argc, char *argv[])
         note->show();
         text->setPlainText(QString::fromLatin1(file.readAll()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Bare window"));
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QPushButton(QStringLiteral("Button"), &window));
-    window.show();
-    return QApplication::exec();
+    return runBareWindow();
 }

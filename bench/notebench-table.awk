@@ -14,7 +14,9 @@ function ms(metric, value) {
 function k(small, large, ratio) { return log(large / small) / log(ratio) }
 
 {
+  # A row is "size:row" within the global table of sizes, or the size alone.
   fn = unquote($1); row = unquote($2); metric = unquote($3); value = $4
+  sub(/:/, " ", row)
   if (metric == "BytesAllocated") mem[row] = value / 1048576
   else cost[fn, row] = ms(metric, value)
 }
@@ -40,7 +42,7 @@ END {
   printf "\nOf Save All, the ten writes alone:\n"
   for (s = 1; s <= 3; s++)
     printf "  %-6s atomic with fsync %8.2f ms, plain without fsync %8.2f ms\n", size[s],
-      cost["atomicWrites", size[s]], cost["plainWrites", size[s]]
+      cost["writes", size[s] " atomic"], cost["writes", size[s] " plain"]
 
   printf "\nGrowth exponent k (cost ~ size^k; 1 = linear), with events:\n"
   op[4] = "together"
@@ -55,5 +57,5 @@ END {
   }
   printf "\nresult total64_ms=%.2f restore64_ms=%.2f theme64_ms=%.2f keep64_ms=%.2f atomic64_ms=%.2f plain64_ms=%.2f worst_growth_k=%.2f\n",
     cost["together", "64 KB"], cost["restore", "64 KB +events"], cost["theme", "64 KB +events"],
-    cost["saveAll", "64 KB +events"], cost["atomicWrites", "64 KB"], cost["plainWrites", "64 KB"], worst
+    cost["saveAll", "64 KB +events"], cost["writes", "64 KB atomic"], cost["writes", "64 KB plain"], worst
 }

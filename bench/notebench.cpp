@@ -3,7 +3,7 @@
 // every shown note and closing it), for ten notes of 1 KB, 64 KB and 1 MB each; then the ten
 // writes of Save All alone, atomic and plain, and the memory the process holds with ten notes.
 //
-//   pinlets-bench [QtTest options] [function[:row]...]
+//   pinlets-bench [QtTest options] [function[:size[:row]]...]     e.g. "theme:64 KB:call"
 //
 // The note files live in a folder made inside the working folder, so fsync costs what it
 // costs on that folder's disk. Rows named "call" time the operation alone; "+events" adds the
@@ -91,20 +91,13 @@ bool allShown(const NoteSlots &notes)
     return true;
 }
 
-// One row for each note size; with call rows, two: the operation alone, and with its events.
-void addSizeRows(bool withCallRows)
+// Every function runs for each note size, from the global table; Restore, the theme and Save
+// All have two rows within each: the operation alone ("call") and with its events.
+void addEventRows()
 {
-    QTest::addColumn<int>("bytes");
     QTest::addColumn<bool>("withEvents");
-    const std::array<std::pair<const char *, int>, 3> sizes = {{{"1 KB", 1024}, {"64 KB", 64 * 1024}, {"1 MB", 1024 * 1024}}};
-    for (const auto &[label, bytes] : sizes) {
-        if (withCallRows) {
-            QTest::addRow("%s call", label) << bytes << false;
-            QTest::addRow("%s +events", label) << bytes << true;
-        } else {
-            QTest::addRow("%s", label) << bytes << true;
-        }
-    }
+    QTest::newRow("call") << false;
+    QTest::newRow("+events") << true;
 }
 
 // Times a block that can run only once on the state before it, to the nanosecond: a
@@ -126,24 +119,21 @@ class NoteBench final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
     void init();
 
     // First, before larger notes elsewhere have grown the heap that the process keeps.
-    void residentMemory_data() { addSizeRows(false); }
     void residentMemory();
-    void restore_data() { addSizeRows(true); }
+    void restore_data() { addEventRows(); }
     void restore();
-    void theme_data() { addSizeRows(true); }
+    void theme_data() { addEventRows(); }
     void theme();
-    void saveAll_data() { addSizeRows(true); }
+    void saveAll_data() { addEventRows(); }
     void saveAll();
-    void together_data() { addSizeRows(false); }
     void together();
-    void atomicWrites_data() { addSizeRows(false); }
-    void atomicWrites();
-    void plainWrites_data() { addSizeRows(false); }
-    void plainWrites();
+    void writes_data();
+    void writes();
 
 private:
     bool useNotesOf(int bytes);
@@ -157,6 +147,14 @@ private:
     int m_themedBytes = 0;
     bool m_themeFlip = false;
 };
+
+void NoteBench::initTestCase_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("1 KB") << 1024;
+    QTest::newRow("64 KB") << 64 * 1024;
+    QTest::newRow("1 MB") << 1024 * 1024;
+}
 
 void NoteBench::initTestCase()
 {
@@ -204,7 +202,7 @@ bool NoteBench::useNotesOf(int bytes)
 
 void NoteBench::restore()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
     QFETCH(bool, withEvents);
     QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
@@ -221,7 +219,7 @@ void NoteBench::restore()
 
 void NoteBench::theme()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
     QFETCH(bool, withEvents);
     if (!m_themed || m_themedBytes != bytes) {
         if (m_themed)
@@ -246,7 +244,7 @@ void NoteBench::theme()
 
 void NoteBench::saveAll()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
     QFETCH(bool, withEvents);
     QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
@@ -268,7 +266,7 @@ void NoteBench::saveAll()
 // for in all.
 void NoteBench::together()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
     QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     const QString code = nextTheme();
@@ -288,35 +286,34 @@ void NoteBench::together()
 }
 
 // The ten files of Save All written through the atomic save (temporary file, fsync, rename):
-// how much of Save All is the safe write itself.
-void NoteBench::atomicWrites()
+// how much of Save All is the safe write itself; and the same bytes written plainly, without
+// fsync, the floor of the atomic save.
+void NoteBench::writes_data()
 {
-    QFETCH(int, bytes);
-    QVERIFY(useNotesOf(bytes));
-    std::array<QByteArray, NoteSlots::count> contents;
-    for (int slot = 1; slot <= NoteSlots::count; ++slot)
-        contents[slot - 1] = noteBytes(slot, bytes);
-    bool written = true;
-    QBENCHMARK {
-        for (int slot = 1; slot <= NoteSlots::count; ++slot)
-            written = TextFile::writeAtomically(NoteFile::noteFileName(slot), contents[slot - 1]) && written;
-    }
-    QVERIFY(written);
+    QTest::addColumn<bool>("atomic");
+    QTest::newRow("atomic") << true;
+    QTest::newRow("plain") << false;
 }
 
-// The same bytes written plainly, without fsync: the floor of the atomic save.
-void NoteBench::plainWrites()
+void NoteBench::writes()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
+    QFETCH(bool, atomic);
     QVERIFY(useNotesOf(bytes));
     std::array<QByteArray, NoteSlots::count> contents;
     for (int slot = 1; slot <= NoteSlots::count; ++slot)
         contents[slot - 1] = noteBytes(slot, bytes);
+    const auto writePlainly = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) >= 0;
+    };
     bool written = true;
     QBENCHMARK {
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            QFile file(QStringLiteral("plain%1.txt").arg(slot));
-            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents[slot - 1]) >= 0 && written;
+            const QByteArray &content = contents[slot - 1];
+            written = (atomic ? bool(TextFile::writeAtomically(NoteFile::noteFileName(slot), content))
+                              : writePlainly(QStringLiteral("plain%1.txt").arg(slot), content))
+                      && written;
         }
     }
     QVERIFY(written);
@@ -325,7 +322,7 @@ void NoteBench::plainWrites()
 // What the whole process holds with the ten notes restored and open.
 void NoteBench::residentMemory()
 {
-    QFETCH(int, bytes);
+    QFETCH_GLOBAL(int, bytes);
     QVERIFY(useNotesOf(bytes));
     NoteSlots notes;
     notes.restoreAllSlots();

@@ -1,9 +1,9 @@
 #include "control/mainwindow.h"
 #include "desktop/aboutwindow.h"
 #include "platform/twips.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,10 +162,8 @@ private slots:
 
     void openAboutKeepsOneWindow()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         QAction *item = window.menuAction("mnuAbt");
         item->trigger();
         QCOMPARE(shownAboutWindows().size(), 1);
@@ -178,8 +176,8 @@ private slots:
         QCOMPARE(aboutWindows(), QList<AboutWindow *>{first});
         QVERIFY(first->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(first)); // in front again
-        QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
-        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(program.prompter.questions.isEmpty() && program.prompter.notices.isEmpty());
+        QVERIFY(QDir(program.folder.path()).entryList(QDir::Files).isEmpty());
     }
 
     void closingDropsTheWindow_data()
@@ -218,11 +216,8 @@ private slots:
 
     void controlWindowStaysUsable()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         window.menuAction("mnuAbt")->trigger();
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(window.isEnabled());
@@ -230,7 +225,7 @@ private slots:
         chooseFromTrayMenu(window, "Hide");
         QVERIFY(window.isHidden());
         QCOMPARE(shownAboutWindows().size(), 1);
-        QCOMPARE(end.ends, 0);
+        QCOMPARE(program.end.ends, 0);
     }
 };
 

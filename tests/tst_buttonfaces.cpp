@@ -3,10 +3,10 @@
 #include "control/mainwindow.h"
 #include "notes/noteslots.h"
 #include "notes/notewindow.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/pixels.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/pixels.h"
+#include "tests/support/standinprogram.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -106,10 +106,8 @@ private slots:
         QFETCH(QString, style);
         QFETCH(bool, sameAsSaveAll);
         QApplication::setStyle(QStyleFactory::create(style));
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         QTest::mouseClick(window.button("cmdColor"), Qt::LeftButton);
         QWidget *chooser = topLevel(QStringLiteral("frmColor"));
         QVERIFY(chooser);

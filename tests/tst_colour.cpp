@@ -4,9 +4,9 @@
 #include "colour/themetable.h"
 #include "control/mainwindow.h"
 #include "platform/twips.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QFile>
 #include <QLabel>
@@ -247,9 +247,8 @@ private slots:
 
     void noteOneIsBornOrangeWhileOrangeIsPicked()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         window.button("cmdColor")->click();
         clickOption(colourChooserWindow(), Themes::orange);
         QTest::mouseClick(noteSlotsOf(window).window(1)->deleteButton(), Qt::LeftButton);

@@ -1,9 +1,9 @@
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
-#include "support/controlwindow.h"
-#include "support/filesizelimit.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QCloseEvent>
 #include <QAction>
@@ -44,20 +44,17 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(QByteArray, note1);
         QFETCH(QByteArray, note4);
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note2.TXT", "\r\n");
         putFile("Note4.TXT", "old four\r\n");
         putFile("Note12.TXT", " c \r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        MainWindow &window = program.start();
         showNote(noteSlotsOf(window), 1, "one");
         noteSlotsOf(window).window(4)->setText("four");
-        prompter.answerNext(yes ? Messages::Answer::Yes : Messages::Answer::No);
+        program.prompter.answerNext(yes ? Messages::Answer::Yes : Messages::Answer::No);
         window.bye();
-        QCOMPARE(prompter.questions, QStringList{saveQuestion});
-        QCOMPARE(end.ends, 1);
+        QCOMPARE(program.prompter.questions, QStringList{saveQuestion});
+        QCOMPARE(program.end.ends, 1);
         QCOMPARE(fileBytes("Note1.TXT"), note1);
         QCOMPARE(fileBytes("Note4.TXT"), note4);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("\r\n")); // hidden: untouched
@@ -69,59 +66,50 @@ private slots:
 
     void emptyCodeWritesCrLfAlone()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        prompter.answerNext(Messages::Answer::Yes);
+        StandInProgram program;
+        MainWindow &window = program.open();
+        program.prompter.answerNext(Messages::Answer::Yes);
         window.bye();
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("\r\n"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"Note12.TXT"});
+        QCOMPARE(QDir(program.folder.path()).entryList(QDir::Files), QStringList{"Note12.TXT"});
     }
 
     void unconfirmedPickIsNotStored()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note12.TXT", "a\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        MainWindow &window = program.open();
         window.button("cmdColor")->click();
         QTest::mouseClick(colourChooserWindow()->option(2), Qt::LeftButton, {}, QPoint(6, 6));
-        prompter.answerNext(Messages::Answer::No);
+        program.prompter.answerNext(Messages::Answer::No);
         window.bye();
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("a\r\n"));
-        QCOMPARE(end.ends, 1);
+        QCOMPARE(program.end.ends, 1);
     }
 
     void closeBoxRunsExit()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
-        prompter.answerNext(Messages::Answer::No);
+        StandInProgram program;
+        MainWindow &window = program.start();
+        program.prompter.answerNext(Messages::Answer::No);
         window.close();
-        QCOMPARE(prompter.questions, QStringList{saveQuestion});
-        QCOMPARE(end.ends, 1);
+        QCOMPARE(program.prompter.questions, QStringList{saveQuestion});
+        QCOMPARE(program.end.ends, 1);
         QVERIFY(QFile::exists("Note12.TXT"));
     }
 
     void exitButtonAndMenuItemBothAsk()
     {
         for (const bool byMenu : {false, true}) {
-            WorkingFolder folder;
-            ScriptedPrompter prompter;
-            EndRecorder end;
-            MainWindow window;
-            prompter.answerNext(Messages::Answer::No);
+            StandInProgram program;
+            MainWindow &window = program.open();
+            program.prompter.answerNext(Messages::Answer::No);
             if (byMenu)
                 window.menuAction("mnuExitall")->trigger();
             else
                 QTest::mouseClick(window.button("cmdExit"), Qt::LeftButton);
-            QCOMPARE(prompter.questions, QStringList{saveQuestion});
-            QCOMPARE(end.ends, 1);
+            QCOMPARE(program.prompter.questions, QStringList{saveQuestion});
+            QCOMPARE(program.end.ends, 1);
         }
     }
 
@@ -134,23 +122,21 @@ private slots:
     void unsavableNoteAsksBeforeExiting()
     {
         QFETCH(bool, exitAnyway);
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note3.TXT", "locked\r\n");
         QFile::setPermissions("Note3.TXT", QFile::ReadOwner);
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        MainWindow &window = program.open();
         noteSlotsOf(window).window(3)->setText("cannot be saved");
         showNote(noteSlotsOf(window), 5, "five");
-        prompter.answerNext(Messages::Answer::Yes);
-        prompter.answerNext(exitAnyway ? Messages::Answer::Yes : Messages::Answer::No);
+        program.prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(exitAnyway ? Messages::Answer::Yes : Messages::Answer::No);
         window.bye();
-        QCOMPARE(prompter.questions.size(), 2);
-        QVERIFY(prompter.questions[1].contains("Note3.TXT"));
-        QVERIFY(!prompter.questions[1].contains("Note5.TXT"));
+        QCOMPARE(program.prompter.questions.size(), 2);
+        QVERIFY(program.prompter.questions[1].contains("Note3.TXT"));
+        QVERIFY(!program.prompter.questions[1].contains("Note5.TXT"));
         QCOMPARE(fileBytes("Note5.TXT"), QByteArray("five\r\n"));
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("locked\r\n"));
-        QCOMPARE(end.ends, exitAnyway ? 1 : 0);
+        QCOMPARE(program.end.ends, exitAnyway ? 1 : 0);
         QCOMPARE(noteSlotsOf(window).state(3), exitAnyway ? SlotState::Closed : SlotState::Shown);
         QCOMPARE(noteSlotsOf(window).state(5), SlotState::Closed);
         QCOMPARE(QFile::exists("Note12.TXT"), exitAnyway);
@@ -172,28 +158,26 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        WorkingFolder folder;
+        StandInProgram program;
         if (kind == "read-only") {
             putFile("Note3.TXT", "locked\r\n");
             QFile::setPermissions("Note3.TXT", QFile::ReadOwner);
         } else if (kind == "FIFO") {
             QCOMPARE(::mkfifo("Note3.TXT", 0644), 0);
         }
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        MainWindow &window = program.open();
         const QString text = kind == "short write" ? QString(9000, QLatin1Char('n')) : QStringLiteral("three");
         showNote(noteSlotsOf(window), 3, text);
-        prompter.answerNext(Messages::Answer::Yes);
-        prompter.answerNext(Messages::Answer::No);
+        program.prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(Messages::Answer::No);
         {
             FileSizeLimit limit(kind == "short write" ? 4096 : RLIM_INFINITY);
             window.bye();
         }
-        QCOMPARE(prompter.questions,
+        QCOMPARE(program.prompter.questions,
                  (QStringList{saveQuestion, "These Pinlets could not be saved:\n\nPinlet 3 (Note3.TXT): " + reason
                                                 + "\n\nDo you want to exit anyway ? Their text will be lost."}));
-        QCOMPARE(end.ends, 0);
+        QCOMPARE(program.end.ends, 0);
         QCOMPARE(noteSlotsOf(window).text(3), text);
         if (kind == "short write")
             QCOMPARE(fileBytes("Note3.TXT"), QByteArray("<missing>"));
@@ -215,7 +199,7 @@ private slots:
         struct stat info {};
         if (kind == "link to /dev/null" && (::stat("/dev/null", &info) != 0 || !S_ISCHR(info.st_mode)))
             QSKIP("this system has no /dev/null device");
-        WorkingFolder folder;
+        StandInProgram program;
         if (kind == "FIFO") {
             QCOMPARE(::mkfifo("Note12.TXT", 0644), 0);
         } else if (kind == "read-only") {
@@ -224,17 +208,15 @@ private slots:
         } else {
             QCOMPARE(::symlink("/dev/null", "Note12.TXT"), 0);
         }
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        MainWindow &window = program.open();
         window.setColorCode("b");
-        prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(Messages::Answer::Yes);
         window.bye();
-        QCOMPARE(end.ends, 1);
+        QCOMPARE(program.end.ends, 1);
         // One notice names the colour file; the reason is the system's own words.
-        QCOMPARE(prompter.notices.size(), 1);
-        QVERIFY2(prompter.notices.front().startsWith("The Pinlets colour could not be saved (Note12.TXT): "),
-                 qPrintable(prompter.notices.front()));
+        QCOMPARE(program.prompter.notices.size(), 1);
+        QVERIFY2(program.prompter.notices.front().startsWith("The Pinlets colour could not be saved (Note12.TXT): "),
+                 qPrintable(program.prompter.notices.front()));
         if (kind == "FIFO") {
             QCOMPARE(::lstat("Note12.TXT", &info), 0);
             QVERIFY(S_ISFIFO(info.st_mode));
@@ -260,15 +242,13 @@ private slots:
     void signalSavesWithoutAsking()
     {
         QFETCH(int, signal);
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note12.TXT", "d\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        MainWindow &window = program.open();
         showNote(noteSlotsOf(window), 6, "typed, never saved");
         ::raise(signal);
-        QTRY_COMPARE(end.ends, 1);
-        QVERIFY(prompter.questions.isEmpty());
+        QTRY_COMPARE(program.end.ends, 1);
+        QVERIFY(program.prompter.questions.isEmpty());
         QCOMPARE(fileBytes("Note6.TXT"), QByteArray("typed, never saved\r\n"));
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
     }

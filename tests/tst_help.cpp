@@ -1,8 +1,8 @@
 #include "control/mainwindow.h"
 #include "desktop/helpcontrol.h"
 #include "desktop/helpfilepath.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,18 +191,16 @@ private slots:
         QFETCH(bool, decoy);
         const QString file = HelpFilePath::value();
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file + " is not there: the build keeps a copy beside the program"));
-        WorkingFolder folder;
+        StandInProgram program;
         if (decoy)
-            putFile(folder.file("Pinlets.hlp"), "<html><head><title>Decoy</title></head><body>Wrong</body></html>");
-        ScriptedPrompter prompter;
-        MainWindow window;
-        window.show();
+            putFile(program.folder.file("Pinlets.hlp"), "<html><head><title>Decoy</title></head><body>Wrong</body></html>");
+        MainWindow &window = program.start();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // Whatever the help control was left at, Help sets the command and the file again.
         auto *control = window.findChild<HelpControl *>("CommonDialog1");
         QVERIFY(control);
         control->setHelpCommand(1);
-        control->setHelpFile(folder.file("Pinlets.hlp"));
+        control->setHelpFile(program.folder.file("Pinlets.hlp"));
 
         if (command == "cmdHelp")
             QTest::mouseClick(window.button("cmdHelp"), Qt::LeftButton);
@@ -222,7 +220,7 @@ private slots:
         const int dark = darkPixels(page->viewport()->grab().toImage());
         QVERIFY2(dark > 500, qPrintable(QString("dark pixels: %1").arg(dark)));
         // The program says nothing of its own about help, and stays usable beside the viewer.
-        QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
+        QVERIFY(program.prompter.questions.isEmpty() && program.prompter.notices.isEmpty());
         QVERIFY(window.isVisible() && window.isEnabled());
     }
 
@@ -376,10 +374,8 @@ private slots:
     void helpTwiceOneViewer()
     {
         QVERIFY2(QFileInfo(HelpFilePath::value()).isFile(), "the build keeps a copy of the help file beside the program");
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(window.button("cmdHelp"), Qt::LeftButton);
         QPointer<QWidget> first = theViewer();
@@ -403,7 +399,7 @@ private slots:
         window.menuAction("mnuHelpall")->trigger();
         QVERIFY(theViewer());
         QCOMPARE(theViewer()->windowTitle(), QString("Pinlets Help - Contents"));
-        QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
+        QVERIFY(program.prompter.questions.isEmpty() && program.prompter.notices.isEmpty());
     }
 
     void eachRequestReadsTheFileAgain()

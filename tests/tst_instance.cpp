@@ -1,6 +1,6 @@
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
-#include "support/notefiles.h"
+#include "tests/support/notefiles.h"
 
 #include <QDir>
 #include <QFile>

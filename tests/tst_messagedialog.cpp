@@ -2,7 +2,7 @@
 // notice, and how a text is laid out.
 #include "platform/messages.h"
 #include "platform/returnkeyfilter.h"
-#include "support/x11window.h"
+#include "tests/support/x11window.h"
 
 #include <QApplication>
 #include <QDialog>

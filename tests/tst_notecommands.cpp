@@ -2,11 +2,11 @@
 #include "control/notecommands.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
-#include "support/controlwindow.h"
-#include "support/filesizelimit.h"
-#include "support/keyboard.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/keyboard.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QAction>
 #include <QFile>
@@ -96,26 +96,24 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, message);
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         arrange(noteSlotsOf(window), before);
         QMap<QString, QByteArray> files;
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
             files[NoteFile::noteFileName(slot)] = fileBytes(NoteFile::noteFileName(slot));
         window.stik();
         QCOMPARE(states(noteSlotsOf(window)), after);
-        QCOMPARE(prompter.notices, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(program.prompter.notices, message.isEmpty() ? QStringList() : QStringList{message});
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QCOMPARE(fileBytes(it.key()), it.value()); // New writes no file
     }
 
     void newAfterSaveAllShowsThePadColour()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note12.TXT", "b\r\n");
-        ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow &window = program.open();
         window.keep();
         window.stik();
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
@@ -136,9 +134,8 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QStringList, written);
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         putFile("Note3.TXT", "untouched\r\n");
         arrange(noteSlotsOf(window), before);
         window.keep();
@@ -153,7 +150,7 @@ private slots:
                 QCOMPARE(fileBytes(name), QByteArray("<missing>"));
         }
         QVERIFY(!QFile::exists("Note12.TXT"));
-        QVERIFY(prompter.notices.isEmpty());
+        QVERIFY(program.prompter.notices.isEmpty());
         // A second Save All finds every slot closed and changes nothing.
         const QByteArray second = fileBytes("Note2.TXT");
         window.keep();
@@ -162,9 +159,8 @@ private slots:
 
     void saveAllWithAnEmptyNoteWritesCrLf()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         arrange(noteSlotsOf(window), "EHHHHHHHHH");
         window.keep();
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("\r\n"));
@@ -243,10 +239,9 @@ private slots:
 
     void restoreReadsTheFilesAndTheThemeInForce()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note12.TXT", "a\r\n");
-        ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow &window = program.open();
         arrange(noteSlotsOf(window), "TTHHHHHHHH");
         window.keep();
         putFile("Note12.TXT", "c\r\n"); // changed under the running program
@@ -262,9 +257,8 @@ private slots:
 
     void restoreWithNoThemeKeepsThePadColour()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         window.cut();
         window.appear();
         QCOMPARE(states(noteSlotsOf(window)), QString("HHHHHHHHHH"));
@@ -274,21 +268,20 @@ private slots:
 
     void deleteAllRemovesEveryNoteFileOnly()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         for (int slot = 1; slot <= NoteSlots::count; ++slot)
             putFile(NoteFile::noteFileName(slot), "n\r\n");
         putFile("Note12.TXT", "d\r\n");
         putFile("Note11.TXT", "not a note\r\n");
-        ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow &window = program.open();
         window.cut();
         QCOMPARE(states(noteSlotsOf(window)), QString("CCCCCCCCCC"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
+        QCOMPARE(QDir(program.folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
         QCOMPARE(window.colorCode(), QString("d"));
         window.cut(); // no files left: nothing to report
         window.keep();
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
-        QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
+        QCOMPARE(QDir(program.folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
+        QVERIFY(program.prompter.notices.isEmpty() && program.prompter.questions.isEmpty());
     }
 
     void buttonsAndMenuItemsRunTheSameCommand_data()
@@ -307,10 +300,9 @@ private slots:
         QFETCH(QString, menuItem);
         QFETCH(QString, after);
         for (int way = 0; way < 2; ++way) {
-            WorkingFolder folder;
+            StandInProgram program;
             putFile("Note1.TXT", "note 1\r\n");
-            ScriptedPrompter prompter;
-            MainWindow window;
+            MainWindow &window = program.open();
             if (way == 0)
                 QTest::mouseClick(window.button(button.toLatin1().constData()), Qt::LeftButton);
             else

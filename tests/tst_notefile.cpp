@@ -1,7 +1,7 @@
 #include "notes/notefile.h"
 #include "platform/ansicodepage.h"
 #include "platform/textfile.h"
-#include "support/notefiles.h"
+#include "tests/support/notefiles.h"
 
 #include <QFile>
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/recoveryrecordfiles.h"
+#include "tests/support/standinprogram.h"
 
-#include <QCryptographicHash>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -12,18 +12,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray recordBytes(int slot, const QByteArray &base, const QByteArray &noteBytes)
-{
-    return "Pinlets recovery record\nslot " + QByteArray::number(slot) + "\nbased-on " + base + "\nlength "
-           + QByteArray::number(noteBytes.size()) + "\nsha256 "
-           + QCryptographicHash::hash(noteBytes, QCryptographicHash::Sha256).toHex() + "\n\n" + noteBytes;
-}
-
-QByteArray sha256(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
 
 // Types at the end of the note's text, as a person would after clicking into it.
 void typeInto(NoteWindow *note, const QString &text)
@@ -40,6 +28,24 @@ void typeInto(NoteWindow *note, const QString &text)
     }
 }
 
+// Note 2 read from "two", with an "x" typed at its end.
+class TypedIntoNoteTwo final
+{
+public:
+    TypedIntoNoteTwo()
+    {
+        putFile("Note2.TXT", "two\r\n");
+        m_window = &m_program.start();
+        typeInto(note(), QStringLiteral("x"));
+    }
+    MainWindow &window() { return *m_window; }
+    NoteWindow *note() { return noteSlotsOf(*m_window).existingWindow(2); }
+
+private:
+    StandInProgram m_program;
+    MainWindow *m_window = nullptr;
+};
+
 } // namespace
 
 class TestNoteRecorder final : public QObject
@@ -54,7 +60,7 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("an existing note")
             << QByteArray("old\r\n") << QStringLiteral(" and new")
-            << recordBytes(1, sha256("old\r\n"), "old and new\r\n");
+            << recordBytes(1, baseFor("old\r\n"), "old and new\r\n");
         QTest::newRow("a note opened by New")
             << QByteArray("<missing>") << QStringLiteral("fresh") << recordBytes(1, "nothing", "fresh\r\n");
         QTest::newRow("a text beyond Windows-1252 is kept as UTF-8 behind a mark, as the note file would hold it")
@@ -66,17 +72,14 @@ private slots:
         QFETCH(QByteArray, noteFile);
         QFETCH(QString, typed);
         QFETCH(QByteArray, record);
-        WorkingFolder folder;
+        StandInProgram program;
         if (noteFile != "<missing>")
             putFile("Note1.TXT", noteFile);
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        MainWindow &window = program.start();
         if (noteFile == "<missing>")
             window.stik();
         typeInto(noteSlotsOf(window).existingWindow(1), typed);
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note1.rec"), record, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(1)), record, 3000);
         QCOMPARE(fileBytes("Note1.TXT"), noteFile);
     }
 
@@ -88,7 +91,7 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::newRow("every note saved") << true << false << 0 << QByteArray("<missing>");
         QTest::newRow("an edited note that cannot be written")
-            << true << true << 1 << recordBytes(3, sha256("locked\r\n"), "locked edit\r\n");
+            << true << true << 1 << recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n");
         QTest::newRow("an unedited note that cannot be written") << false << true << 0 << QByteArray("<missing>");
     }
     void signalWithAnUnsavedNote()
@@ -97,39 +100,31 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(int, status);
         QFETCH(QByteArray, record);
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note3.TXT", "locked\r\n");
         if (readOnly)
             QVERIFY(QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        {
-            MainWindow window;
-            window.show();
-            if (edited)
-                typeInto(noteSlotsOf(window).existingWindow(3), QStringLiteral(" edit"));
-            window.endWithoutAsking();
-            QCOMPARE(end.statuses, QList<int>{status});
-            // The kept text is on the disk before the program ends, not later.
-            QCOMPARE(fileBytes(".pinlets/recovery/Note3.rec"), record);
-        }
-        QCOMPARE(fileBytes(".pinlets/recovery/Note3.rec"), record);
+        MainWindow &window = program.start();
+        if (edited)
+            typeInto(noteSlotsOf(window).existingWindow(3), QStringLiteral(" edit"));
+        window.endWithoutAsking();
+        QCOMPARE(program.end.statuses, QList<int>{status});
+        // The kept text is on the disk before the program ends, not later.
+        QCOMPARE(fileBytes(recordName(3)), record);
+        program.close();
+        QCOMPARE(fileBytes(recordName(3)), record);
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray(edited && !readOnly ? "locked edit\r\n" : "locked\r\n"));
         QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void nothingTypedMakesNoRecordFolder()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note2.TXT", "two\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        {
-            MainWindow window;
-            window.show();
-            window.keep();
-            noteSlotsOf(window).restoreAllSlots();
-        }
+        MainWindow &window = program.start();
+        window.keep();
+        noteSlotsOf(window).restoreAllSlots();
+        program.close();
         QVERIFY(!QFileInfo::exists(".pinlets/recovery"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
@@ -138,35 +133,23 @@ private slots:
     // the save wrote, not against what was read at start-up.
     void typingAfterASaveIsBasedOnTheSave()
     {
-        WorkingFolder folder;
-        putFile("Note2.TXT", "two\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
-        NoteWindow *note = noteSlotsOf(window).existingWindow(2);
-        typeInto(note, QStringLiteral("x"));
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("two\r\n"), "twox\r\n"), 3000);
-        window.saveWithoutEnding();
+        TypedIntoNoteTwo run;
+        NoteWindow *note = run.note();
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("two\r\n"), "twox\r\n"), 3000);
+        run.window().saveWithoutEnding();
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twox\r\n"));
-        QCOMPARE(fileBytes(".pinlets/recovery/Note2.rec"), QByteArray("<missing>"));
+        QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
         typeInto(note, QStringLiteral("y"));
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("twox\r\n"), "twoxy\r\n"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("twox\r\n"), "twoxy\r\n"), 3000);
     }
 
     void typingBackToTheFileDropsTheRecord()
     {
-        WorkingFolder folder;
-        putFile("Note2.TXT", "two\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
-        NoteWindow *note = noteSlotsOf(window).existingWindow(2);
-        typeInto(note, QStringLiteral("x"));
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), recordBytes(2, sha256("two\r\n"), "twox\r\n"), 3000);
+        TypedIntoNoteTwo run;
+        NoteWindow *note = run.note();
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("two\r\n"), "twox\r\n"), 3000);
         QTest::keyClick(note->textEdit(), Qt::Key_Backspace);
-        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(".pinlets/recovery/Note2.rec"), QByteArray("<missing>"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), QByteArray("<missing>"), 3000);
     }
 };
 

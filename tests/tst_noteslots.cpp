@@ -3,14 +3,16 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
 #include "platform/twips.h"
-#include "support/keyboard.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/keyboard.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,43 @@ void prepare(NoteSlots &notes, SlotState state, const QString &text = {})
     if (state == SlotState::Shown)
         notes.show(4);
 }
+
+// The columns that set slot 4 up: its starting state, the text it holds then, and the bytes
+// of Note4.TXT ("<missing>" for no file).
+void addSlotFourColumns()
+{
+    QTest::addColumn<SlotState>("before");
+    QTest::addColumn<QString>("heldText");
+    QTest::addColumn<QByteArray>("file");
+}
+
+// Slot 4 in a fresh notes folder, set up as the current row of those columns says.
+class SlotFour final
+{
+public:
+    SlotFour()
+    {
+        QFETCH(QString, heldText);
+        if (file() != "<missing>")
+            putFile("Note4.TXT", file());
+        prepare(m_notes.emplace(), before(), heldText);
+    }
+    NoteSlots &notes() { return *m_notes; }
+    SlotState before() const
+    {
+        QFETCH(SlotState, before);
+        return before;
+    }
+    QByteArray file() const
+    {
+        QFETCH(QByteArray, file);
+        return file;
+    }
+
+private:
+    WorkingFolder m_folder;
+    std::optional<NoteSlots> m_notes;
+};
 
 // Why this system cannot put that kind of thing in a file's place, or nothing when it can:
 // root may read a write-only file, and a device may be missing from a container.
@@ -109,9 +148,7 @@ private slots:
     // RestoreSlot from every starting state, against every kind of file.
     void restoreSlot_data()
     {
-        QTest::addColumn<SlotState>("before");
-        QTest::addColumn<QString>("heldText");
-        QTest::addColumn<QByteArray>("file"); // "<missing>" for no file
+        addSlotFourColumns();
         QTest::addColumn<SlotState>("after");
         QTest::addColumn<QString>("text");
         const QByteArray missing("<missing>");
@@ -128,28 +165,20 @@ private slots:
     }
     void restoreSlot()
     {
-        QFETCH(SlotState, before);
-        QFETCH(QString, heldText);
-        QFETCH(QByteArray, file);
         QFETCH(SlotState, after);
         QFETCH(QString, text);
-        WorkingFolder folder;
-        if (file != "<missing>")
-            putFile("Note4.TXT", file);
-        NoteSlots notes;
-        prepare(notes, before, heldText);
+        SlotFour slot;
+        NoteSlots &notes = slot.notes();
         notes.restoreSlot(4);
         QCOMPARE(notes.state(4), after);
         QCOMPARE(notes.text(4), text);
-        QCOMPARE(fileBytes("Note4.TXT"), file);
+        QCOMPARE(fileBytes("Note4.TXT"), slot.file());
     }
 
     // SaveSlot writes the file only of a shown slot.
     void saveSlot_data()
     {
-        QTest::addColumn<SlotState>("before");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("fileBefore");
+        addSlotFourColumns();
         QTest::addColumn<QByteArray>("fileAfter");
         const QByteArray missing("<missing>");
         QTest::newRow("shown with text") << SlotState::Shown << "x\r\ny" << missing << QByteArray("x\r\ny\r\n");
@@ -161,18 +190,12 @@ private slots:
     }
     void saveSlot()
     {
-        QFETCH(SlotState, before);
-        QFETCH(QString, text);
-        QFETCH(QByteArray, fileBefore);
         QFETCH(QByteArray, fileAfter);
-        WorkingFolder folder;
-        if (fileBefore != "<missing>")
-            putFile("Note4.TXT", fileBefore);
-        NoteSlots notes;
-        prepare(notes, before, text);
+        SlotFour slot;
+        NoteSlots &notes = slot.notes();
         QVERIFY(notes.saveSlot(4));
         QCOMPARE(fileBytes("Note4.TXT"), fileAfter);
-        QCOMPARE(notes.state(4), before); // saving never creates, hides or closes a window
+        QCOMPARE(notes.state(4), slot.before()); // saving never creates, hides or closes a window
     }
 
     void unEditedTextGoesBackByteForByte_data()

@@ -2,8 +2,8 @@
 #include "notes/notefile.h"
 #include "notes/noteslots.h"
 #include "notes/notetextedit.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QApplication>
 #include <QClipboard>

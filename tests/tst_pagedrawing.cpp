@@ -1,7 +1,7 @@
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
 #include "print/pagedrawing.h"
-#include "support/pagerecorder.h"
+#include "tests/support/pagerecorder.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -52,14 +52,6 @@ QString longNote(int lines)
     return all.join("\r\n");
 }
 
-void addResolutions()
-{
-    QTest::addColumn<double>("dpiX");
-    QTest::addColumn<double>("dpiY");
-    QTest::newRow("300 DPI") << 300.0 << 300.0;
-    QTest::newRow("600 DPI") << 600.0 << 600.0;
-    QTest::newRow("1200 by 600 DPI") << 1200.0 << 600.0;
-}
 } // namespace
 
 class TestPageDrawing final : public QObject
@@ -67,11 +59,20 @@ class TestPageDrawing final : public QObject
     Q_OBJECT
 
 private slots:
-    void eachNoteInItsOwnBox_data() { addResolutions(); }
+    // Every check runs at each printer resolution, square or not.
+    void initTestCase_data()
+    {
+        QTest::addColumn<double>("dpiX");
+        QTest::addColumn<double>("dpiY");
+        QTest::newRow("300 DPI") << 300.0 << 300.0;
+        QTest::newRow("600 DPI") << 600.0 << 600.0;
+        QTest::newRow("1200 by 600 DPI") << 1200.0 << 600.0;
+    }
+
     void eachNoteInItsOwnBox()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         for (int number = 1; number <= 10; ++number)
             window.setBoxText(number, QString("note %1").arg(number));
@@ -90,11 +91,10 @@ private slots:
         QCOMPARE(page->texts.size(), 11);
     }
 
-    void bordersAtTheBoxes_data() { addResolutions(); }
     void bordersAtTheBoxes()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         const auto page = paintPage(window, dpiX, dpiY);
         QCOMPARE(page->rects.size(), 10);
@@ -109,11 +109,10 @@ private slots:
         }
     }
 
-    void titleCentredOverTheBoxes_data() { addResolutions(); }
     void titleCentredOverTheBoxes()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         const auto page = paintPage(window, dpiX, dpiY);
         const QRectF label = PrintGeometry::toDevice(PrintGeometry::title(), dpiX, dpiY);
@@ -134,11 +133,10 @@ private slots:
     }
 
     // Lines that would reach below the box's lower edge are left off, and only those.
-    void longNoteStopsAtTheLowerEdge_data() { addResolutions(); }
     void longNoteStopsAtTheLowerEdge()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         window.setBoxText(2, longNote(40));
         window.setBoxText(3, QStringLiteral("below"));
@@ -161,11 +159,10 @@ private slots:
         QCOMPARE(linesIn(page->texts, textArea(3, dpiX, dpiY)), QStringList{"below"});
     }
 
-    void wrapsAtTheBoxWidth_data() { addResolutions(); }
     void wrapsAtTheBoxWidth()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         QStringList words;
         for (int i = 1; i <= 30; ++i)
             words << QString("w%1").arg(i, 2, 10, QChar('0'));
@@ -185,11 +182,10 @@ private slots:
         }
     }
 
-    void lineBreaksOfTheNote_data() { addResolutions(); }
     void lineBreaksOfTheNote()
     {
-        QFETCH(double, dpiX);
-        QFETCH(double, dpiY);
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         window.setBoxText(4, QStringLiteral("top\r\n\r\nthird"));
         const auto page = paintPage(window, dpiX, dpiY);
@@ -207,6 +203,8 @@ private slots:
     // Whatever colours the window's widgets wear, the page is black on white.
     void noColourOnThePage()
     {
+        QFETCH_GLOBAL(double, dpiX);
+        QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         QPalette coloured = window.palette();
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Text, QPalette::WindowText})
@@ -214,7 +212,7 @@ private slots:
         window.setPalette(coloured);
         for (int number = 1; number <= 10; ++number)
             window.setBoxText(number, QString("note %1").arg(number));
-        const auto page = paintPage(window, 300, 300);
+        const auto page = paintPage(window, dpiX, dpiY);
         QVERIFY(!page->colours.isEmpty());
         for (const QColor &colour : page->colours)
             QVERIFY2(colour.red() == colour.green() && colour.green() == colour.blue(), qPrintable(colour.name()));

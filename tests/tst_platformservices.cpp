@@ -3,8 +3,8 @@
 #include "platform/messages.h"
 #include "platform/pageprinter.h"
 #include "platform/programend.h"
-#include "support/pagerecorder.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/pagerecorder.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QPainter>
 #include <QTest>

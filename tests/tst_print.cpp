@@ -4,10 +4,10 @@
 #include "print/printcommand.h"
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/pagerecorder.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/pagerecorder.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "notes/notewindow.h"
 #include "print/printcommand.h"
 #include "print/printgeometry.h"
-#include "support/pagerecorder.h"
+#include "tests/support/pagerecorder.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 #include "notes/recoveryrecords.h"
-#include "support/notefiles.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/recoveryrecordfiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -9,26 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// A record written the way the program writes one, by the test's own hand.
-QByteArray recordBytes(int slot, const QByteArray &base, const QByteArray &noteBytes)
-{
-    return "Pinlets recovery record\nslot " + QByteArray::number(slot) + "\nbased-on " + base + "\nlength "
-           + QByteArray::number(noteBytes.size()) + "\nsha256 "
-           + QCryptographicHash::hash(noteBytes, QCryptographicHash::Sha256).toHex() + "\n\n" + noteBytes;
-}
-
-// "nothing" for a note read from a missing or empty file, else the hash of what was read.
-QByteArray baseFor(const QByteArray &readBytes)
-{
-    return readBytes.isEmpty() ? QByteArray("nothing")
-                               : QCryptographicHash::hash(readBytes, QCryptographicHash::Sha256).toHex();
-}
-
-QString recordName(int slot)
-{
-    return QStringLiteral(".pinlets/recovery/Note%1.rec").arg(slot);
-}
 
 void putRecord(int slot, const QByteArray &bytes)
 {

@@ -1,7 +1,7 @@
 #include "control/mainwindow.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,14 +16,11 @@ private slots:
     // saved, and the program goes on exactly as it was.
     void dataRequestSavesAndKeepsRunning()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note2.TXT", "two\r\n");
         putFile("Note5.TXT", "\r\n");
         putFile("Note12.TXT", "b\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        MainWindow &window = program.start();
         noteSlotsOf(window).window(1)->setText("typed before the logout");
         noteSlotsOf(window).show(1);
         noteSlotsOf(window).window(2)->setText("two edited");
@@ -35,8 +32,8 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two edited\r\n"));
         QCOMPARE(fileBytes("Note5.TXT"), QByteArray("\r\n")); // not shown: untouched
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
-        QCOMPARE(end.ends, 0);
-        QVERIFY(prompter.questions.isEmpty() && prompter.notices.isEmpty());
+        QCOMPARE(program.end.ends, 0);
+        QVERIFY(program.prompter.questions.isEmpty() && program.prompter.notices.isEmpty());
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
         QCOMPARE(noteSlotsOf(window).state(2), SlotState::Shown);
         QCOMPARE(noteSlotsOf(window).text(1), QString("typed before the logout"));
@@ -52,20 +49,17 @@ private slots:
     // control window's close (which would ask the Exit question) never runs.
     void quitRequestSavesAndEndsWithoutAsking()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note12.TXT", "b\r\n");
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        MainWindow &window = program.start();
         noteSlotsOf(window).window(3)->setText("typed before the end");
         noteSlotsOf(window).show(3);
 
         QEvent quit(QEvent::Quit);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
 
-        QCOMPARE(end.ends, 1);
-        QCOMPARE(prompter.questions, QStringList());
+        QCOMPARE(program.end.ends, 1);
+        QCOMPARE(program.prompter.questions, QStringList());
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("typed before the end\r\n"));
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("b\r\n"));
         QCOMPARE(noteSlotsOf(window).state(3), SlotState::Closed);
@@ -81,11 +75,8 @@ private slots:
     void bringForward()
     {
         QFETCH(QString, before);
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (before == "tray")
             chooseFromTrayMenu(window, "Hide");
@@ -94,8 +85,8 @@ private slots:
         window.bringForward();
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
-        QVERIFY(prompter.questions.isEmpty()); // unlike the tray's restore, nothing is asked
-        QCOMPARE(end.ends, 0);
+        QVERIFY(program.prompter.questions.isEmpty()); // unlike the tray's restore, nothing is asked
+        QCOMPARE(program.end.ends, 0);
     }
 };
 

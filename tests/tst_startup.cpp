@@ -2,9 +2,9 @@
 #include "control/mainwindow.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/twips.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,16 +29,15 @@ private slots:
 
     void noFilesShowsNoNote()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = program.open();
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
             QCOMPARE(noteSlotsOf(window).state(slot), SlotState::Hidden);
             QCOMPARE(noteSlotsOf(window).existingWindow(slot)->backColour(), QColor(255, 255, 192));
         }
         QCOMPARE(window.colorCode(), QString());
-        QVERIFY(prompter.notices.isEmpty() && prompter.questions.isEmpty());
-        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty()); // starting writes nothing
+        QVERIFY(program.prompter.notices.isEmpty() && program.prompter.questions.isEmpty());
+        QVERIFY(QDir(program.folder.path()).entryList(QDir::Files).isEmpty()); // starting writes nothing
     }
 
     void notesWithTextAreShown_data()
@@ -69,14 +68,13 @@ private slots:
     // nothing else.
     void startUpRemovesOnlyLeftovers()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note1.TXT", "one\r\n");
         putFile(".Note1.TXT.pinlets-save-AbC123", QByteArray(1024 * 1024, 'x'));
         putFile(".Note12.TXT.pinlets-save-000000", "e\r\n");
         putFile("Note1.TXT.bak", "backup\r\n");
         putFile("Note1.TXT.IoWoYs", "someone else's\r\n");
-        ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow &window = program.open();
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                  (QStringList{"Note1.TXT", "Note1.TXT.IoWoYs", "Note1.TXT.bak"}));
         QCOMPARE(noteSlotsOf(window).text(1), QString("one"));
@@ -87,15 +85,14 @@ private slots:
     // read, and New passes over those slots.
     void startUpWithFilesThatCannotBeRead()
     {
-        WorkingFolder folder;
+        StandInProgram program;
         putFile("Note2.TXT", "two\r\n");
         QCOMPARE(::mkfifo("Note3.TXT", 0644), 0);
         QCOMPARE(::symlink("/dev/zero", "Note4.TXT"), 0);
         putFile("Note5.TXT", "big");
         QVERIFY(QFile::resize("Note5.TXT", 17 * 1024 * 1024));
         QVERIFY(QDir().mkdir("Note6.TXT"));
-        ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow &window = program.open();
         NoteSlots &notes = noteSlotsOf(window);
         QCOMPARE(notes.state(2), SlotState::Shown);
         for (int slot : {3, 4, 5, 6})
@@ -107,7 +104,7 @@ private slots:
         QCOMPARE(notes.state(7), SlotState::Shown);
         for (int slot : {3, 4, 5, 6})
             QCOMPARE(notes.state(slot), SlotState::Hidden);
-        QVERIFY(prompter.notices.isEmpty());
+        QVERIFY(program.prompter.notices.isEmpty());
         QFileInfo big("Note5.TXT");
         QCOMPARE(big.size(), qint64(17 * 1024 * 1024));
     }
@@ -245,16 +242,14 @@ private slots:
 
     void enterPressesTheFocusedButton()
     {
-        WorkingFolder folder;
-        ScriptedPrompter prompter;
-        MainWindow window;
-        window.show();
+        StandInProgram program;
+        MainWindow &window = program.start();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(window.button("cmdNew"), Qt::Key_Return);
         QTRY_COMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
         window.button("cmdNew")->setFocus();
         QTest::keyClick(window.button("cmdNew"), Qt::Key_Enter);
-        QTRY_COMPARE(prompter.notices, QStringList{"You have an unused Pinlet already opened"});
+        QTRY_COMPARE(program.prompter.notices, QStringList{"You have an unused Pinlet already opened"});
     }
 };
 

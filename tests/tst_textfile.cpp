@@ -1,6 +1,6 @@
 #include "platform/textfile.h"
-#include "support/filesizelimit.h"
-#include "support/notefiles.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/notefiles.h"
 
 #include <QDir>
 #include <QTest>

@@ -2,9 +2,9 @@
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
 #include "platform/pictures.h"
-#include "support/controlwindow.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/standinprogram.h"
 
 #include <QFile>
 #include <QMenu>
@@ -50,17 +50,14 @@ struct Notifications
     QStringList raised;
 };
 
-// A control window of notes 2 and 7 with the Blue theme, started in its own folder.
-struct StartedProgram
+// A control window of notes 2 and 7 with the Blue theme, opened in the run's own folder.
+MainWindow &openOnNotesTwoAndSeven(StandInProgram &program)
 {
-    StartedProgram()
-    {
-        putFile("Note2.TXT", "two\r\n");
-        putFile("Note7.TXT", "seven\r\n");
-        putFile("Note12.TXT", "b\r\n");
-    }
-    WorkingFolder folder;
-};
+    putFile("Note2.TXT", "two\r\n");
+    putFile("Note7.TXT", "seven\r\n");
+    putFile("Note12.TXT", "b\r\n");
+    return program.open();
+}
 
 // A desktop without a notification area that notes, each time the tray-icon control asks for
 // one, how far the control window has set it up.
@@ -245,10 +242,8 @@ private slots:
     void trayHideHidesOnlyTheControlWindow()
     {
         QFETCH(bool, shownBefore);
-        StartedProgram program;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = openOnNotesTwoAndSeven(program);
         window.setVisible(shownBefore);
         const QStringList notes = noteScene(noteSlotsOf(window));
         const QString code = window.colorCode();
@@ -256,8 +251,8 @@ private slots:
         QVERIFY(window.isHidden());
         QCOMPARE(noteScene(noteSlotsOf(window)), notes);
         QCOMPARE(window.colorCode(), code);
-        QVERIFY(prompter.questions.isEmpty());
-        QCOMPARE(end.ends, 0);
+        QVERIFY(program.prompter.questions.isEmpty());
+        QCOMPARE(program.end.ends, 0);
     }
 
     void restoreYesShowsTheWindow_data()
@@ -270,10 +265,8 @@ private slots:
     void restoreYesShowsTheWindow()
     {
         QFETCH(QString, before);
-        StartedProgram program;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = openOnNotesTwoAndSeven(program);
         if (before == "shown")
             window.show();
         else if (before == "minimised")
@@ -282,30 +275,28 @@ private slots:
         other.show();
         other.activateWindow();
         const QStringList notes = noteScene(noteSlotsOf(window));
-        prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(Messages::Answer::Yes);
         chooseFromTrayMenu(window, "Restore...");
-        QCOMPARE(prompter.questions, QStringList{restoreQuestion});
+        QCOMPARE(program.prompter.questions, QStringList{restoreQuestion});
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(noteScene(noteSlotsOf(window)), notes);
-        QCOMPARE(end.ends, 0);
+        QCOMPARE(program.end.ends, 0);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
 
     void restoreNoRunsExit()
     {
-        StartedProgram program;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = openOnNotesTwoAndSeven(program);
         chooseFromTrayMenu(window, "Hide");
         noteSlotsOf(window).window(2)->setText("two, edited");
-        prompter.answerNext(Messages::Answer::No); // restore the window? No
-        prompter.answerNext(Messages::Answer::No); // save the open notes? No
+        program.prompter.answerNext(Messages::Answer::No); // restore the window? No
+        program.prompter.answerNext(Messages::Answer::No); // save the open notes? No
         chooseFromTrayMenu(window, "Restore...");
-        QCOMPARE(prompter.questions.value(0), restoreQuestion);
-        QCOMPARE(end.ends, 1);
+        QCOMPARE(program.prompter.questions.value(0), restoreQuestion);
+        QCOMPARE(program.end.ends, 1);
         QVERIFY(window.isHidden());
         // Nothing is saved on the way out.
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
@@ -314,10 +305,8 @@ private slots:
 
     void clicksGoThroughTheHandlers()
     {
-        StartedProgram program;
-        ScriptedPrompter prompter;
-        EndRecorder end;
-        MainWindow window;
+        StandInProgram program;
+        MainWindow &window = openOnNotesTwoAndSeven(program);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList notes = noteScene(noteSlotsOf(window));
@@ -325,22 +314,22 @@ private slots:
 
         tray->activate(QSystemTrayIcon::Trigger);
         QVERIFY(window.isHidden());
-        QVERIFY(prompter.questions.isEmpty());
+        QVERIFY(program.prompter.questions.isEmpty());
 
-        prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(Messages::Answer::Yes);
         tray->activate(QSystemTrayIcon::Trigger);
-        QCOMPARE(prompter.questions, QStringList{restoreQuestion});
+        QCOMPARE(program.prompter.questions, QStringList{restoreQuestion});
         QVERIFY(window.isVisible());
 
         tray->menu()->actions().at(0)->trigger();
         QVERIFY(window.isHidden());
-        prompter.answerNext(Messages::Answer::Yes);
+        program.prompter.answerNext(Messages::Answer::Yes);
         tray->menu()->actions().at(1)->trigger();
         QVERIFY(window.isVisible());
-        QCOMPARE(prompter.questions.size(), 2);
+        QCOMPARE(program.prompter.questions.size(), 2);
         QCOMPARE(noteScene(noteSlotsOf(window)), notes);
-        QCOMPARE(end.ends, 0);
-        QVERIFY(prompter.unexpected.isEmpty());
+        QCOMPARE(program.end.ends, 0);
+        QVERIFY(program.prompter.unexpected.isEmpty());
     }
 };
 

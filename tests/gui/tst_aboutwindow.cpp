@@ -2,7 +2,7 @@
 // name in blue, a second line and the maker's lines in dark red on the pad colour, the
 // push-pin, and OK with the keyboard. Asking again while it is open brings the same window to
 // the front; OK closes it, and the next one stands at the fixed place again.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QPointer>
 #include <QTest>

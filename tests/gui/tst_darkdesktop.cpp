@@ -1,11 +1,15 @@
 // A run on a dark desktop: the GTK platform theme with the dark Adwaita theme, as a dark GNOME
-// desktop has it. After a line is typed into a note with real key presses, a screenshot of the
-// whole screen shows the notes' dark text and frame line on the pale pad, the blue button's
-// solid face with its dark caption, and the menu bar, which the program leaves to the desktop,
-// in the dark scheme.
-#include "support/onscreen.h"
-#include "support/pixels.h"
+// desktop has it. The program's own surfaces keep the design's dark text and lines on the pale
+// pad: notes with a line typed into them by real key presses, the coloured buttons, the About
+// window's labels and the colour chooser's swatch names. What it leaves to the desktop (the
+// menu bar, the buttons it does not colour) follows the dark scheme.
+#include "notes/notewindow.h"
+#include "platform/twips.h"
+#include "tests/support/controlwindow.h"
+#include "tests/support/onscreen.h"
+#include "tests/support/pixels.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -18,16 +22,19 @@ QImage screenshot()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
-// The top-left corner of a window's drawing area on the screen.
-QPoint originOf(const QWidget *widget)
+// What the screen shows of one window, as a screenshot cut to it would.
+QImage onScreen(const QWidget *window)
 {
-    return widget->mapToGlobal(QPoint(0, 0));
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    return screenshot().copy(QRect(origin, window->size()));
 }
 
-QColor at(const QImage &shot, QPoint point)
+QRect twipsRect(int left, int top, int width, int height)
 {
-    return QColor(shot.pixel(point));
+    return Twips::toScreenRect(left, top, width, height);
 }
+
+bool isLightness(QRgb pixel, int below) { return QColor(pixel).lightness() < below; }
 
 } // namespace
 
@@ -36,63 +43,204 @@ class TestDarkDesktop final : public QObject
     Q_OBJECT
 
 private slots:
-    void typedTextAndMenuBar()
+    void desktopSchemeIsDark()
     {
-        // Without a dark desktop palette the checks below would prove nothing.
-        QVERIFY2(QApplication::palette().color(QPalette::Window).lightness() < 100,
-                 qPrintable(QApplication::palette().color(QPalette::Window).name()));
+        // Without a dark desktop palette the other checks would prove nothing.
+        const QPalette desktop = QApplication::palette();
+        QVERIFY2(desktop.color(QPalette::Window).lightness() < 100,
+                 qPrintable(desktop.color(QPalette::Window).name()));
+        QVERIFY2(desktop.color(QPalette::Text).lightness() > 200, qPrintable(desktop.color(QPalette::Text).name()));
+        QVERIFY2(desktop.color(QPalette::WindowText).lightness() > 200,
+                 qPrintable(desktop.color(QPalette::WindowText).name()));
+    }
 
+    // A note with a line from its file and a line typed into it, in the design colour or a
+    // theme's: both lines are dark on the pad and the frame line is visible on every edge.
+    void noteTextAndFrameStayDark_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QByteArray>("colourFile");
+        QTest::addColumn<QColor>("pad");
+        QTest::addColumn<QColor>("frame");
+        QTest::newRow("note 2, design colour") << 2 << QByteArray() << QColor(255, 255, 192) << QColor(0, 0, 0);
+        QTest::newRow("note 5, Green theme") << 5 << QByteArray("c\r\n") << QColor(204, 255, 204) << QColor(0, 0, 0);
+        QTest::newRow("note 8, Blue theme") << 8 << QByteArray("b\r\n") << QColor(153, 255, 255) << QColor(0, 0, 0);
+        QTest::newRow("note 10, design colour, grey frame")
+            << 10 << QByteArray() << QColor(255, 255, 192) << QColor(128, 128, 128);
+        QTest::newRow("note 10, Orange theme, grey frame")
+            << 10 << QByteArray("e\r\n") << QColor(246, 211, 0) << QColor(128, 128, 128);
+    }
+    void noteTextAndFrameStayDark()
+    {
+        QFETCH(int, slot);
+        QFETCH(QByteArray, colourFile);
+        QFETCH(QColor, pad);
+        QFETCH(QColor, frame);
         WorkingFolder folder;
-        putFile("Note2.TXT", "HHHH MMMM WWWW\r\n");
-        putFile("Note10.TXT", "from the file\r\n");
+        putFile(QStringLiteral("Note%1.TXT").arg(slot), "HHHH MMMM WWWW\r\n");
+        if (!colourFile.isEmpty())
+            putFile(QStringLiteral("Note12.TXT"), colourFile);
         BoxAnswers boxes;
         EndRecorder end;
         auto program = startProgram();
-        QWidget *two = topLevel("FrmNote2");
-        QWidget *ten = topLevel("FrmNote10");
-        QVERIFY(two && ten);
-        QVERIFY(QTest::qWaitForWindowExposed(two));
-        QVERIFY(QTest::qWaitForWindowExposed(ten));
-
-        QVERIFY(clickIntoNote(2));
+        QWidget *note = topLevel(QStringLiteral("FrmNote%1").arg(slot));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QVERIFY(clickIntoNote(slot));
         QVERIFY(press(Qt::Key_Return));
         QVERIFY(type("typed XXXX"));
 
-        // Typing shows once note 2's second line has dark pixels.
-        const QPoint note2 = originOf(two);
-        const QRect typedLine(note2 + QPoint(8, 16 + 18), QSize(185, 18));
-        QTRY_VERIFY2(countPixels(screenshot(), typedLine, isDark) > 30, "the typed line is not dark on the pad");
+        const QRect text = twipsRect(120, 240, 2775, 1575);
+        const QRect fileLine(text.left(), text.top(), text.width(), 18);
+        const QRect typedLine = fileLine.translated(0, fileLine.height());
+        // Typing shows once the second line has dark pixels.
+        QTRY_VERIFY2(countPixels(onScreen(note), typedLine, isDark) > 30, "no dark typed text in the note");
+        const QImage shot = onScreen(note);
+        QVERIFY2(countPixels(shot, fileLine, isDark) > 30, "no dark text from the file in the note");
+        const QRect lines = fileLine.united(typedLine);
+        QVERIFY2(countPixels(shot, lines, isDark) > 80, "the note's two lines hold little dark text");
+        QCOMPARE(countPixels(shot, lines, isWhitish), 0);
+        // Blank pad below the two lines, clear of the frame.
+        QCOMPARE(QColor(shot.pixel(text.center().x(), text.bottom() - 10)), pad);
+
+        // The frame line, one pixel on every edge of a 3015 x 1935 twips frame.
+        const QRect line = twipsRect(0, 0, 3015, 1935);
+        const int midY = line.center().y();
+        // Left of the push-pin, where nothing covers the top edge.
+        const int clearX = twipsRect(300, 0, 1, 1).x();
+        for (const QPoint &at : {QPoint(0, midY), QPoint(line.right(), midY), QPoint(clearX, 0), QPoint(clearX, line.bottom())})
+            QVERIFY2(QColor(shot.pixel(at)) == frame, qPrintable(describe(shot.pixel(at))));
+        QCOMPARE(boxes.unexpected, 0);
+        QCOMPARE(end.ends, 0);
+    }
+
+    // Note 1's Delete caption is dark on its pad face; the other notes' buttons are the
+    // platform's, dark under this scheme.
+    void deleteCaptions()
+    {
+        WorkingFolder folder;
+        putFile(QStringLiteral("Note1.TXT"), "one\r\n");
+        putFile(QStringLiteral("Note2.TXT"), "two\r\n");
+        BoxAnswers boxes;
+        auto program = startProgram();
+        NoteWindow *one = noteSlotsOf(*program).existingWindow(1);
+        NoteWindow *two = noteSlotsOf(*program).existingWindow(2);
+        QVERIFY(QTest::qWaitForWindowExposed(two));
+        const QImage padButton = one->deleteButton()->grab().toImage();
+        const QRect face = padButton.rect().adjusted(3, 2, -3, -2);
+        QVERIFY2(countPixels(padButton, face, isDark) > 15, "the Delete caption is not dark");
+        QCOMPARE(countPixels(padButton, face, isWhitish), 0);
+        // Below the caption, clear of the border.
+        QCOMPARE(QColor(padButton.pixel(3, padButton.height() - 3)), QColor(255, 255, 192));
+
+        const QImage platformButton = two->deleteButton()->grab().toImage();
+        QVERIFY2(countPixels(platformButton, face, [](QRgb p) { return isLightness(p, 90); }) > face.width() * face.height() / 2,
+                 "note 2's Delete button does not follow the dark scheme");
+    }
+
+    // The control window as the screen shows it: its pad, New Pinlet's blue face with a dark
+    // caption, Save All and the menu bar in the dark scheme.
+    void controlWindow()
+    {
+        WorkingFolder folder;
+        BoxAnswers boxes;
+        EndRecorder end;
+        auto program = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(program.get()));
+        QWidget *innerArea = program->centralWidget();
+        const QPoint inner = innerArea->mapToGlobal(QPoint(0, 0));
         const QImage shot = screenshot();
+        // Between the two button columns, under the pin: bare pad.
+        QCOMPARE(QColor(shot.pixel(inner + twipsRect(1700, 1200, 1, 1).topLeft())), QColor(255, 255, 192));
+        QCOMPARE(QColor(shot.pixel(inner + QPoint(113, 80))), QColor(255, 255, 192));
 
-        const QRect bothLines(note2 + QPoint(8, 16), QSize(185, 36));
-        QVERIFY2(countPixels(shot, bothLines, isDark) > 80, "note 2's two lines hold no dark text");
-        QCOMPARE(countPixels(shot, bothLines, isWhitish), 0);
-        QCOMPARE(at(shot, note2 + QPoint(100, 110)), QColor(255, 255, 192)); // the pad below the text
-        QCOMPARE(at(shot, note2 + QPoint(0, 64)), QColor(0, 0, 0));          // frame line, left edge
-        QCOMPARE(at(shot, note2 + QPoint(20, 128)), QColor(0, 0, 0));        // bottom edge
-        QCOMPARE(at(shot, note2 + QPoint(200, 64)), QColor(0, 0, 0));        // right edge
+        // New Pinlet stands at (120, 360) twips, 89 x 25 pixels: its face at the corners and
+        // beside the caption, the caption inside.
+        const QPoint newPinlet = inner + twipsRect(120, 360, 1, 1).topLeft();
+        QCOMPARE(QColor(shot.pixel(newPinlet + QPoint(3, 2))), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(newPinlet + QPoint(85, 22))), QColor(0, 0, 255));
+        QCOMPARE(QColor(shot.pixel(newPinlet + QPoint(5, 12))), QColor(0, 0, 255));
+        const QRect caption(newPinlet + QPoint(4, 4), QSize(81, 17));
+        QVERIFY2(countPixels(shot, caption, isDark) > 15, "the New Pinlet caption is not dark");
+        QCOMPARE(countPixels(shot, caption, isWhitish), 0);
 
-        const QPoint note10 = originOf(ten);
-        QVERIFY2(countPixels(shot, QRect(note10 + QPoint(8, 16), QSize(185, 18)), isDark) > 30,
-                 "note 10's text from its file is not dark");
-        QCOMPARE(at(shot, note10 + QPoint(0, 64)), QColor(128, 128, 128)); // note 10's frame line is grey
-
-        // New Pinlet stands at (120, 360) twips, 89 x 25 pixels: its face at the corners, its
-        // caption inside.
-        const QPoint inner = originOf(program->centralWidget());
-        const QPoint newPinlet = inner + QPoint(8, 24);
-        QCOMPARE(at(shot, newPinlet + QPoint(3, 2)), QColor(0, 0, 255));
-        QCOMPARE(at(shot, newPinlet + QPoint(85, 22)), QColor(0, 0, 255));
-        QVERIFY2(countPixels(shot, QRect(newPinlet + QPoint(3, 3), QSize(83, 19)), isDark) > 15,
-                 "New Pinlet's caption is not dark");
-        QCOMPARE(at(shot, inner + QPoint(113, 80)), QColor(255, 255, 192)); // the control window's pad
+        // Save All has no colour of its own: the scheme's dark face with light caption.
+        const QImage saveAll = program->button("cmdSavall")->grab().toImage();
+        const QRect face = saveAll.rect().adjusted(4, 4, -4, -4);
+        QVERIFY(isLightness(saveAll.pixel(5, saveAll.height() / 2), 90));
+        QVERIFY2(countPixels(saveAll, face, [](QRgb p) { return QColor(p).lightness() > 180; }) > 15,
+                 "Save All does not follow the dark scheme");
 
         // The menu bar, between the window's top and its pad.
-        const QColor menu = at(shot, QPoint(inner.x() + 220, (originOf(program.get()).y() + inner.y()) / 2));
+        const QColor menu(shot.pixel(inner.x() + 220, (program->mapToGlobal(QPoint(0, 0)).y() + inner.y()) / 2));
         QVERIFY2(menu.red() < 100 && menu.green() < 100 && menu.blue() < 100,
                  qPrintable("the menu bar does not follow the dark scheme: " + menu.name()));
         QCOMPARE(boxes.unexpected, 0);
         QCOMPARE(end.ends, 0);
+    }
+
+    void aboutLabelsKeepTheirColours()
+    {
+        WorkingFolder folder;
+        BoxAnswers boxes;
+        auto program = startProgram();
+        QVERIFY(clickMenuItem(*program, "mnuHalp", "mnuAbt"));
+        QTRY_VERIFY(isShown(QStringLiteral("frmAbt")));
+        QWidget *about = topLevel(QStringLiteral("frmAbt"));
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        const auto grabLabel = [about](const char *name) {
+            return about->findChild<QLabel *>(QLatin1String(name))->grab().toImage();
+        };
+        const QImage name = grabLabel("Label1");
+        QCOMPARE(QColor(name.pixel(name.width() - 3, name.height() - 3)), QColor(255, 255, 192));
+        QVERIFY2(countPixels(name, name.rect(), [](QRgb p) { return QColor(p) == QColor(0, 0, 255); }) > 10,
+                 "Label1 is not blue");
+        const QImage contact = grabLabel("Label3");
+        QVERIFY2(countPixels(contact, contact.rect(), [](QRgb p) { return QColor(p) == QColor(128, 0, 0); }) > 10,
+                 "Label3 is not dark red");
+        QCOMPARE(countPixels(contact, contact.rect(), isWhitish), 0);
+        // The window behind the labels: the pad, not the scheme's dark grey.
+        QCOMPARE(QColor(onScreen(about).pixel(3, about->height() - 3)), QColor(255, 255, 192));
+    }
+
+    // The swatch names in the colour chooser are dark on their pale swatches.
+    void chooserSwatchNames()
+    {
+        WorkingFolder folder;
+        BoxAnswers boxes;
+        auto program = startProgram();
+        QVERIFY(clickButton(*program, "cmdColor"));
+        QTRY_VERIFY(isShown(QStringLiteral("frmColor")));
+        QWidget *chooser = topLevel(QStringLiteral("frmColor"));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        for (const char *name : {"Label5", "Label2", "Label3", "Label4", "Label1"}) {
+            const QImage swatch = chooser->findChild<QLabel *>(QLatin1String(name))->grab().toImage();
+            QVERIFY2(countPixels(swatch, swatch.rect(), isDark) > 20, name);
+        }
+    }
+
+    // The desktop switching to another scheme while the program runs changes none of it.
+    void schemeChangedWhileRunning()
+    {
+        WorkingFolder folder;
+        putFile(QStringLiteral("Note4.TXT"), "HHHH MMMM\r\n");
+        BoxAnswers boxes;
+        auto program = startProgram();
+        QWidget *note = topLevel(QStringLiteral("FrmNote4"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        const QPalette before = QApplication::palette();
+        QPalette other = before;
+        other.setColor(QPalette::Window, QColor(20, 20, 60));
+        other.setColor(QPalette::WindowText, QColor(250, 250, 250));
+        other.setColor(QPalette::Base, QColor(10, 10, 10));
+        other.setColor(QPalette::Text, QColor(255, 255, 255));
+        QApplication::setPalette(other);
+        const QRect lines(twipsRect(120, 240, 2775, 300));
+        QTRY_VERIFY(countPixels(onScreen(note), lines, isDark) > 30);
+        QCOMPARE(countPixels(onScreen(note), lines, isWhitish), 0);
+        QCOMPARE(QColor(onScreen(note).pixel(twipsRect(1500, 1600, 1, 1).topLeft())), QColor(255, 255, 192));
+        QApplication::setPalette(before);
     }
 };
 

@@ -3,7 +3,7 @@
 // program is built, so a program started in another folder, even one that holds a file of
 // the same name, opens the same file.
 #include "desktop/helpfilepath.h"
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Every note command through the menu bar's access keys, as a person at the keyboard uses
 // them, and one menu item by mouse.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QDir>
 #include <QRadioButton>

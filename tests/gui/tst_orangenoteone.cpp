@@ -2,7 +2,8 @@
 // Orange selected there it comes back Orange, otherwise in the pad colour, and once the chooser
 // is closed by OK every new window is born in the pad colour again. All by mouse clicks, checked
 // in the pixels the note draws.
-#include "support/onscreen.h"
+#include "tests/support/newnote.h"
+#include "tests/support/onscreen.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -49,10 +50,8 @@ private slots:
         QVERIFY(click(topLevel("FrmNote1")->findChild<QPushButton *>("cmdDel")));
         QTRY_VERIFY(!topLevel("FrmNote1"));
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("<missing>"));
-        QVERIFY(clickButton(*program, "cmdNew"));
-        QTRY_VERIFY(isShown("FrmNote1"));
+        QVERIFY(clickNewFor(*program, 1));
         QWidget *note = topLevel("FrmNote1");
-        QVERIFY(QTest::qWaitForWindowExposed(note));
         QCOMPARE(noteColour(1), reborn);
         QCOMPARE(pixel(note, QPoint(149, 114)), reborn);
         // Note 2 was there all along and keeps the colour the pick gave every note.

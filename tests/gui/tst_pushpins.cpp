@@ -1,6 +1,6 @@
 // The push-pin on a real X display: the red head of the pin shows whole at the top of each
 // note window and of the control window, at the window's own place for it, and nowhere else.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // command that makes them equal again drops it, and Exit drops it whatever the answer. Typed
 // with key presses, the commands given by mouse clicks and keys, the records folder checked
 // on disk.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QDir>
 #include <QFileInfo>

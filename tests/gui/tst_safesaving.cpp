@@ -1,7 +1,8 @@
 // No note is lost to a save: New never takes the slot of a saved note, and a note whose file
 // cannot be written stays on the screen with a message naming it; Exit asks again before
 // losing it.
-#include "support/onscreen.h"
+#include "tests/support/newnote.h"
+#include "tests/support/onscreen.h"
 
 #include <QFile>
 #include <QTest>
@@ -26,8 +27,7 @@ private slots:
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("keep me\r\n"));
 
-        QVERIFY(clickButton(window, "cmdNew"));
-        QTRY_VERIFY(isShown("FrmNote2"));
+        QVERIFY(clickNewFor(window, 2));
         QCOMPARE(shownNotes(), QStringList{"Pinlet Note 2"});
         QTRY_COMPARE(QGuiApplication::focusWindow(), topLevel("FrmNote2")->windowHandle());
         QVERIFY(type("new one"));

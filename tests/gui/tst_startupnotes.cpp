@@ -1,6 +1,6 @@
 // Start-up with saved notes, on a real X display: exactly the saved notes and the control
 // window appear, each at its place and in its colours, and a note's Delete removes one file.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QDir>
 #include <QTest>

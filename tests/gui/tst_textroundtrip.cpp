@@ -2,7 +2,8 @@
 // a byte-order mark before bytes that are no UTF-8 is edited, U+FDD0 and U+2029 are typed into
 // a new note, Exit saves both, and a colour code of 40,000 characters goes out whole. Every
 // file is checked byte for byte, then read again and written back by the next start.
-#include "support/onscreen.h"
+#include "tests/support/newnote.h"
+#include "tests/support/onscreen.h"
 
 #include <QTest>
 
@@ -28,9 +29,7 @@ private slots:
 
         QVERIFY(clickIntoNote(1));
         QVERIFY(type("!"));
-        QVERIFY(clickButton(*program, "cmdNew"));
-        QTRY_VERIFY(isShown("FrmNote2"));
-        QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote2")));
+        QVERIFY(clickNewFor(*program, 2));
         QVERIFY(clickIntoNote(2));
         QVERIFY(type(QString::fromUtf16(u"a\ufdd0b\u2029c")));
         boxes.answer(Qt::Key_Y, Qt::AltModifier);

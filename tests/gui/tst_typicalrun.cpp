@@ -1,11 +1,14 @@
 // A whole run as a person makes it with the mouse: a saved note at start, typing, New, Save
 // All, Restore, a colour picked and confirmed, Exit answered Yes, and the next start showing
 // the same notes in that colour. The files are checked byte for byte after every step.
-#include "support/onscreen.h"
+#include "tests/support/newnote.h"
+#include "tests/support/onscreen.h"
 
 #include <QDir>
 #include <QRadioButton>
 #include <QTest>
+
+#include <utility>
 
 using namespace OnScreen;
 
@@ -15,6 +18,20 @@ QStringList filesInFolder()
 {
     return QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
+
+// Types at the end of note 2, then clicks Exit, whose question is answered with Alt and a key.
+bool typeIntoNoteTwoAndExit(MainWindow &program, BoxAnswers &boxes, const QString &text, Qt::Key answer)
+{
+    boxes.answer(answer, Qt::AltModifier);
+    return clickIntoNote(2) && type(text) && clickButton(program, "cmdExit");
+}
+
+// What the first Exit saved; the second, answered No, leaves every byte of it.
+const std::pair<const char *, QByteArray> savedByTheFirstExit[] = {
+    {"Note12.TXT", "c\r\n"},
+    {"Note2.TXT", "two typed again\r\n"},
+    {"Note1.TXT", "first\r\nline, \"two\" \r\n"},
+};
 
 } // namespace
 
@@ -34,9 +51,7 @@ private slots:
 
         QVERIFY(clickIntoNote(2));
         QVERIFY(type(" typed"));
-        QVERIFY(clickButton(*program, "cmdNew"));
-        QTRY_VERIFY(isShown("FrmNote1"));
-        QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote1")));
+        QVERIFY(clickNewFor(*program, 1));
         QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
         QCOMPARE(noteColour(1), QColor(255, 255, 192));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
@@ -67,10 +82,7 @@ private slots:
         QTRY_VERIFY(!isShown("frmColor"));
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("<missing>"));
 
-        QVERIFY(clickIntoNote(2));
-        QVERIFY(type(" again"));
-        boxes.answer(Qt::Key_Y, Qt::AltModifier);
-        QVERIFY(clickButton(*program, "cmdExit"));
+        QVERIFY(typeIntoNoteTwoAndExit(*program, boxes, " again", Qt::Key_Y));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QString("Kestrow Software"));
         QCOMPARE(boxes.seen[0].text, QString("Do you want to save all open pinlets ?"));
@@ -78,9 +90,8 @@ private slots:
         QCOMPARE(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(end.ends, 1);
         QCOMPARE(shownTitles(), QStringList());
-        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
-        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed again\r\n"));
-        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
+        for (const auto &[name, bytes] : savedByTheFirstExit)
+            QCOMPARE(fileBytes(name), bytes);
         program.reset();
 
         // The next start.
@@ -88,16 +99,12 @@ private slots:
         QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
         QVERIFY(QTest::qWaitForWindowExposed(topLevel("FrmNote1")));
         QCOMPARE(noteColour(1), QColor(204, 255, 204));
-        QVERIFY(clickIntoNote(2));
-        QVERIFY(type(" lost"));
-        boxes.answer(Qt::Key_N, Qt::AltModifier);
-        QVERIFY(clickButton(*program, "cmdExit"));
+        QVERIFY(typeIntoNoteTwoAndExit(*program, boxes, " lost", Qt::Key_N));
         QCOMPARE(boxes.seen.size(), 2);
         QCOMPARE(boxes.seen[1].text, QString("Do you want to save all open pinlets ?"));
         QCOMPARE(end.ends, 2);
-        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("c\r\n"));
-        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed again\r\n"));
-        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
+        for (const auto &[name, bytes] : savedByTheFirstExit)
+            QCOMPARE(fileBytes(name), bytes);
         QCOMPARE(boxes.unexpected, 0);
         QVERIFY(boxes.allAnswered());
     }

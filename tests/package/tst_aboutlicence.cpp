@@ -1,6 +1,6 @@
 // The licence line of Help > About This Software on a real X display: the maker's block ends
 // with the programme's licence, written whole inside its label, in the block's dark red.
-#include "support/onscreen.h"
+#include "tests/support/onscreen.h"
 
 #include <QLabel>
 #include <QTest>

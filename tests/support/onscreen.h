@@ -2,8 +2,8 @@
 
 #include "control/mainwindow.h"
 #include "platform/returnkeyfilter.h"
-#include "support/notefiles.h"
-#include "support/scriptedprompter.h"
+#include "tests/support/notefiles.h"
+#include "tests/support/scriptedprompter.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

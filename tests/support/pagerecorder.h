@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standinservices.h"
+#include "tests/support/standinservices.h"
 
 #include <QColor>
 #include <QList>
