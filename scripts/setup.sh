@@ -29,6 +29,8 @@ test_packages=(
   openbox
   # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
   weston qt6-wayland
+  # the end-to-end driver: pytest fixtures, and X properties, selections and XTEST from Python
+  python3-pytest python3-xlib
 )
 
 case "${1:-}" in
