@@ -57,12 +57,28 @@ def quietly(*steps):
     return thread
 
 
-def kill_on_first_temporary(notes, proc):
-    """A watcher that kills the program the moment a temporary file appears (within 5 s)."""
+def file_ids(notes):
+    ids = {}
+    for k in range(1, 11):
+        info = os.stat(notes / f"Note{k}.TXT")
+        ids[k] = (info.st_ino, info.st_size, info.st_mtime_ns)
+    return ids
+
+
+def rewritten_in_place(before, now):
+    """True when a note file was changed without being replaced: the same file, a new size or time."""
+    return any(now[k][0] == before[k][0] and now[k] != before[k] for k in before)
+
+
+def kill_on_first_write(notes, proc):
+    """A watcher that kills the program the moment a temporary file appears or a note file
+    starts to change in place (within 5 s)."""
+    before = file_ids(notes)
+
     def watch():
         end = time.monotonic() + 5
         while time.monotonic() < end:
-            if leftovers(notes):
+            if leftovers(notes) or rewritten_in_place(before, file_ids(notes)):
                 proc.send_signal(signal.SIGKILL)
                 return
     thread = threading.Thread(target=watch)
@@ -124,11 +140,12 @@ def test_kill_during_save(first, notes, start_program):
             helper = quietly(lambda: ui.click_into_note(k), lambda: ui.type_text(f" w{i}"),
                              lambda: ui.command(proc.main, "Save All"))
         else:
-            # While a temporary file is written.
+            # While a temporary file is written (or a note file rewritten in place, were the
+            # program ever to write one that way).
             ui.click_into_note(k)
             ui.type_text(f" w{i}")
             delay = 0
-            watcher = kill_on_first_temporary(notes, proc)
+            watcher = kill_on_first_write(notes, proc)
             ui.command(proc.main, "Save All")
             watcher.join()
         # The moment of the kill is what this test varies: a pause of a chosen length, not a
@@ -143,7 +160,7 @@ def test_kill_during_save(first, notes, start_program):
             after += 1
         else:
             before += 1
-        moment = "when a temporary file appeared" if i % 3 == 2 else f"after {delay:.3f} s"
+        moment = "when the first write began" if i % 3 == 2 else f"after {delay:.3f} s"
         assert_notes_whole(notes, old, new, f"kill {i} {moment}")
     print(f"of {count} kills, {before} came before the edited note was saved, "
           f"{mid_write} while a temporary file was written, {after} after")
