@@ -14,8 +14,7 @@ display. Run: /usr/bin/python3 -B -m pytest -p no:cacheprovider --pinlets=BUILD/
   boxes           records message boxes: boxes.env for the program, boxes.next() the next box's lines
   tray            trayer as the notification area, owning _NET_SYSTEM_TRAY_S0; gives its process
   openbox         openbox managing the display; gives its process
-  cups            a private cupsd with one default PDF queue: .queue, .pdf_dir, .backend, .process,
-                  .stop(), .start(), .pdfs(), .wait_pdfs(count)
+  cups            a private cupsd, one default PDF queue: .queue .pdf_dir .backend .stop() .start() .wait_pdfs(n)
 
 Every process a fixture starts is stopped by that fixture's finalizer, and only those. A run in
 which every test was skipped exits with 77, which CTest reports as a skip.
@@ -41,6 +40,7 @@ def pytest_addoption(parser):
     parser.addoption("--boxprobe", default=os.environ.get("PINLETS_BOXPROBE"), help="box probe library")
 
 
+# What the tests came to: a test's call, or a set-up that skipped or failed it.
 _outcomes = set()
 
 

@@ -356,14 +356,6 @@ def let_others_through(path):
             folder.chmod(mode | 0o011)
 
 
-def alive(pid):
-    """True while PID runs (a zombie not yet reaped counts as ended)."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
-
 
 CHOOSER_BACKGROUND = (128, 128, 255)
 ORANGE_SWATCH = (255, 192, 128)

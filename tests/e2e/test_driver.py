@@ -44,3 +44,16 @@ def test_openbox_frames_the_control_window(openbox, notes, start_program):
     state = ui.wait_for(lambda: ui.window_property(proc.main, "WM_STATE"), 10, "WM_STATE")
     assert state[0] == 1  # NormalState
     assert ui.window_id(ui.CONTROL_TITLE, proc.pid) == proc.main
+
+
+def test_a_close_request_reaches_the_window(notes, start_program):
+    # The notice that New gives when note 1 is open and unused closes on a window manager's
+    # close request, so the request is seen to arrive.
+    proc = start_program(notes)
+    ui.command(proc.main, "New")
+    ui.wait_window("Pinlet Note 1", 5)
+    ui.command(proc.main, "New")
+    notice = ui.wait_window(ui.BOX_TITLE, 5)
+    ui.send_close_request(notice)
+    ui.wait_window_gone(notice, 5)
+    assert ui.shown_notes(proc.pid) == ["Pinlet Note 1"]

@@ -11,6 +11,7 @@ import signal
 import subprocess
 
 import pytest
+from Xlib import X
 
 import pinlets_driver as ui
 
@@ -30,7 +31,7 @@ def folder_state(folder):
 def mapped_windows():
     """The number of mapped top-level windows of every program on the display."""
     with ui.x_connection() as d:
-        return sum(w.get_attributes().map_state == ui.X.IsViewable for w in d.screen().root.query_tree().children)
+        return sum(w.get_attributes().map_state == X.IsViewable for w in d.screen().root.query_tree().children)
 
 
 def start_again_in(folder, pinlets_path, tmp_path, env=None):
