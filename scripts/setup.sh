@@ -37,6 +37,8 @@ test_packages=(
   weston qt6-wayland
   # the accessible tree read as a screen reader reads it, on a session bus of the test's own
   python3-pyatspi at-spi2-core dbus-daemon
+  # the end-to-end driver: pytest fixtures, and X properties, selections and XTEST from Python
+  python3-pytest python3-xlib
 )
 
 case "${1:-}" in

@@ -1,0 +1,51 @@
+"""A signal to stop while a note cannot be written: the note's text is kept in its record, the
+program ends with a failure status and names the note and where its text went, and the next
+start shows that text. With every note saved, a signal ends the program as Exit does."""
+
+import re
+import signal
+
+import pytest
+
+import pinlets_driver as ui
+
+
+@pytest.mark.parametrize("sig", [signal.SIGTERM, signal.SIGHUP, signal.SIGINT], ids=lambda s: s.name)
+def test_signal_with_a_note_that_cannot_be_saved(sig, notes, start_program):
+    (notes / "Note3.TXT").write_bytes(b"locked\r\n")
+    (notes / "Note3.TXT").chmod(0o444)
+    (notes / "Note5.TXT").write_bytes(b"five\r\n")
+    proc = start_program(notes)
+    ui.wait_window("Pinlet Note 3")
+    ui.click_into_note(3)
+    ui.type_text(" edit")
+    ui.click_into_note(5)
+    ui.type_text(" more")
+    proc.send_signal(sig)
+    status = proc.wait(10)
+    assert status != 0, "a signal with an unsaved note ends with a failure status"
+    assert re.search(r"Pinlet 3 could not be saved to Note3.TXT.*kept in .pinlets/recovery/Note3.rec",
+                     proc.log.read_text(errors="replace")), "standard error names the note and its record"
+    assert (notes / "Note3.TXT").read_bytes() == b"locked\r\n", "the read-only file is unchanged"
+    assert (notes / "Note5.TXT").read_bytes() == b"five more\r\n", "the other note was saved"
+    assert re.search(rb"locked edit\r$", (notes / ".pinlets/recovery/Note3.rec").read_bytes(), re.M), \
+        "the record holds the typed text"
+
+    # Note3.TXT is still read-only at the next start: the kept text takes the first free slot.
+    proc = start_program(notes)
+    ui.wait_window("Pinlet Note 1", 5)
+    assert ui.shown_notes(proc.pid) == ["Pinlet Note 1", "Pinlet Note 3", "Pinlet Note 5"]
+    assert (notes / "Note1.TXT").read_bytes() == b"locked edit\r\n", "the kept text is in Note1.TXT"
+    assert (notes / "Note3.TXT").read_bytes() == b"locked\r\n", "Note3.TXT still holds its own text"
+    assert list((notes / ".pinlets/recovery").iterdir()) == [], "no record is left"
+    ui.exit_with(proc.main, proc, "alt+n")
+
+
+def test_signal_with_every_note_saved_ends_as_exit_does(notes, start_program):
+    proc = start_program(notes)
+    ui.command(proc.main, "New")
+    ui.wait_window("Pinlet Note 1")
+    ui.type_text("saved")
+    proc.terminate()
+    assert proc.wait(10) == 0, "SIGTERM with every note saved ends with status 0"
+    assert (notes / "Note1.TXT").read_bytes() == b"saved\r\n"
