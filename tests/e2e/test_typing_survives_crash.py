@@ -117,7 +117,8 @@ def test_kill_in_the_middle_of_a_burst_of_typing(delay, notes, start_program, sp
     assert no_records(notes), "and left no record"
 
 
-def test_a_note_file_changed_by_hand_between_the_crash_and_the_next_start(notes, start_program):
+def type_into_note_two(notes, start_program):
+    """Note 2 holds "old two"; " typed" is added to it and waited for in its record."""
     record = notes / ".pinlets" / "recovery" / "Note2.rec"
     (notes / "Note2.TXT").write_bytes(b"old two\r\n")
     proc = start_program(notes)
@@ -125,6 +126,11 @@ def test_a_note_file_changed_by_hand_between_the_crash_and_the_next_start(notes,
     ui.click_into_note(2)
     ui.type_text(" typed")
     ui.wait_for(lambda: record_holds(record, b"old two typed"), 5, "note 2's record")
+    return proc
+
+
+def test_a_note_file_changed_by_hand_between_the_crash_and_the_next_start(notes, start_program):
+    proc = type_into_note_two(notes, start_program)
     crash(proc)
     (notes / "Note2.TXT").write_bytes(b"changed by hand\r\n")
     proc = start_program(notes)
@@ -139,13 +145,7 @@ def test_a_note_file_changed_by_hand_between_the_crash_and_the_next_start(notes,
 
 
 def test_the_display_going_away_saves_once_and_never_recovers_twice(notes, display, start_display, start_program):
-    record = notes / ".pinlets" / "recovery" / "Note2.rec"
-    (notes / "Note2.TXT").write_bytes(b"old two\r\n")
-    proc = start_program(notes)
-    ui.wait_window("Pinlet Note 2")
-    ui.click_into_note(2)
-    ui.type_text(" typed")
-    ui.wait_for(lambda: record_holds(record, b"old two typed"), 5, "the typing to be recorded")
+    proc = type_into_note_two(notes, start_program)
     display.terminate()
     proc.wait(10)
     assert (notes / "Note2.TXT").read_bytes() == b"old two typed\r\n", "the display's end saved the note"
