@@ -250,3 +250,24 @@ def openbox(display, spawn):
             return prop is not None
     ui.wait_for(managing, 10, "openbox to manage the display")
     return proc
+
+
+@pytest.fixture
+def cups(tmp_path):
+    """A private cupsd on CUPS_SERVER's socket with one default PDF queue (private_cups.py):
+    .queue, .pdf_dir, .backend, .process, .stop(), .start(), .pdfs(), .wait_pdfs(count)."""
+    from private_cups import PrivateCups
+    server = PrivateCups(tmp_path, os.environ["CUPS_SERVER"])
+    server.start()
+    yield server
+    server.stop()
+
+
+@pytest.fixture
+def hung_print_service():
+    """A print service on CUPS_SERVER's socket that accepts every connection and never
+    answers; .connections counts them."""
+    from private_cups import HungPrintService
+    service = HungPrintService(os.environ["CUPS_SERVER"])
+    yield service
+    service.stop()
