@@ -84,7 +84,6 @@ def test_alt_f4_and_close_box_under_openbox(notes, openbox, start_program):
     notice = ui.wait_window(ui.BOX_TITLE, 5)
     assert "_NET_WM_ACTION_CLOSE" in ui.wait_for(lambda: ui.allowed_actions(notice), 5, "openbox's actions"), \
         "openbox offers to close the notice"
-    ui.focus(notice)
     ui.keys("alt+F4")
     ui.wait_window_gone(notice, 5)
     assert proc.poll() is None, "the program runs on after the notice"
@@ -101,13 +100,11 @@ def test_alt_f4_and_close_box_under_openbox(notes, openbox, start_program):
     assert ui.hints_refuse_close(question), "the question's hints leave out the close function"
     assert "_NET_WM_ACTION_MOVE" in ui.wait_for(lambda: ui.allowed_actions(question), 5, "openbox's actions"), \
         "the question can be moved"
-    ui.focus(question)
     ui.keys("alt+F4")
     stays(ui.BOX_TITLE)
     ui.click_frame_close(question)
     stays(ui.BOX_TITLE)
     assert proc.poll() is None, "the program runs on with its question"
-    ui.focus(question)
     ui.keys("alt+y")
     assert proc.wait(10) == 0, "Yes answers it and the program ends"
     assert (notes / "Note1.TXT").read_bytes() == b"\r\n", "Yes saved the empty note 1"
