@@ -404,16 +404,6 @@ def top_level_of(wid):
             w = parent
 
 
-def parent_of(wid):
-    with x_connection() as d:
-        return d.create_resource_object("window", wid).query_tree().parent.id
-
-
-def root_id():
-    with x_connection() as d:
-        return d.screen().root.id
-
-
 def wm_class(wid):
     """The (instance, class) names of window WID, or None."""
     with x_connection() as d:
@@ -446,16 +436,9 @@ def process_windows(pid, override_redirect=None, window_type=None):
 
 
 def pointer_to(x, y):
+    """Moves the pointer to screen point X, Y without clicking, as a hand resting on something."""
     with x_connection() as d:
         xtest.fake_input(d, X.MotionNotify, x=x, y=y)
-        d.sync()
-
-
-def press(button=1):
-    """Clicks BUTTON where the pointer is."""
-    with x_connection() as d:
-        xtest.fake_input(d, X.ButtonPress, button)
-        xtest.fake_input(d, X.ButtonRelease, button)
         d.sync()
 
 

@@ -7,6 +7,7 @@ reaches through SESSION_MANAGER."""
 
 import os
 import subprocess
+import types
 
 import pytest
 
@@ -40,8 +41,7 @@ def session(tmp_path, monkeypatch):
         order(word)
         ui.wait_for(lambda: count(event) > before, 10, f'"{event}" after "{word}"')
 
-    yield type("Session", (), {"count": staticmethod(count), "order": staticmethod(order),
-                               "order_and_wait": staticmethod(order_and_wait)})
+    yield types.SimpleNamespace(count=count, order=order, order_and_wait=order_and_wait)
     proc.stdin.close()
     if proc.poll() is None:
         proc.terminate()
