@@ -14,7 +14,9 @@ display. Run: /usr/bin/python3 -B -m pytest -p no:cacheprovider --pinlets=BUILD/
   boxes           records message boxes: boxes.env for the program, boxes.next() the next box's lines
   tray            trayer as the notification area, owning _NET_SYSTEM_TRAY_S0; gives its process
   openbox         openbox managing the display; gives its process
-  cups            a private cupsd with one default PDF queue; gives .queue, .pdf_dir, .backend, .process
+  cups            a private cupsd with one default PDF queue: .queue, .pdf_dir, .backend, .process,
+                  .stop(), .start(), .pdfs(), .wait_pdfs(count) (private_cups.py, shared with bench/)
+  hung_print_service  a print service that accepts and never answers; .connections counts them
 
 Every process a fixture starts is stopped by that fixture's finalizer, and only those. A run in
 which every test was skipped exits with 77, which CTest reports as a skip.
@@ -155,7 +157,8 @@ def notes(tmp_path):
 
 
 @pytest.fixture
-def launch(pinlets_path, tmp_path):
+def launch(pinlets_path, tmp_path, start_display):
+    # Asking for start_display makes the programs end before any display does.
     started = []
     log_path = tmp_path / "pinlets.log"
 
@@ -181,7 +184,7 @@ def launch(pinlets_path, tmp_path):
 
 
 @pytest.fixture
-def start_program(launch, display):
+def start_program(display, launch):
     def start(folder, *args, wrapper=(), env=None, timeout=15):
         proc = launch(folder, *args, wrapper=wrapper, env=env)
 

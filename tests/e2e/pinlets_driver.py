@@ -139,6 +139,23 @@ def shown_notes(pid=None):
     return sorted((name for _, name in windows(re.compile(r"Pinlet Note \d+"), pid)), key=_slot)
 
 
+def tray_icon_id(pid):
+    """The visible window of process PID that sits embedded in the tray (its parent is not the
+    root), or None."""
+    with x_connection() as d:
+        root = d.screen().root
+        todo = [(w, False) for w in root.query_tree().children]
+        while todo:
+            w, nested = todo.pop()
+            try:
+                if nested and _pid(d, w) == pid and w.get_attributes().map_state == X.IsViewable:
+                    return w.id
+                todo += [(child, True) for child in w.query_tree().children]
+            except error.XError:
+                continue
+    return None
+
+
 def geometry(wid):
     """(x, y, width, height) of window WID's inside, in screen coordinates."""
     with x_connection() as d:
@@ -227,11 +244,42 @@ def command(main, name):
     keys(*COMMAND_KEYS[name])
 
 
+def uncovered_point(wid, fractions):
+    """The first of FRACTIONS ((fx, fy) of the width and height of window WID) that no window
+    stacked above it covers, in WID's own coordinates: where a person can click it."""
+    _, _, w, h = geometry(wid)
+    with x_connection() as d:
+        root = d.screen().root
+        tops = root.query_tree().children  # bottom to top
+        window = d.create_resource_object("window", wid)
+        while window.query_tree().parent.id != root.id:  # under a window manager: its frame
+            window = window.query_tree().parent
+        above = []
+        for top in tops[[t.id for t in tops].index(window.id) + 1:]:
+            try:
+                if top.get_attributes().map_state == X.IsViewable:
+                    g = top.get_geometry()
+                    above.append((g.x, g.y, g.x + g.width + 2 * g.border_width, g.y + g.height + 2 * g.border_width))
+            except error.XError:
+                continue
+        at = root.translate_coords(d.create_resource_object("window", wid), 0, 0)
+    for fx, fy in fractions:
+        x, y = int(w * fx), int(h * fy)
+        if not any(a <= at.x + x < c and b <= at.y + y < e for a, b, c, e in above):
+            return x, y
+    raise AssertionError(f"window 0x{wid:x} is covered at every point tried")
+
+
+# Points in the middle of a note window: all of them lie on its text, below the pin and the
+# Delete button.
+NOTE_TEXT_POINTS = [(fx, fy) for fy in (0.55, 0.4, 0.75) for fx in (0.5, 0.3, 0.7, 0.15, 0.85)]
+
+
 def click_into_note(slot, pid=None):
-    """Clicks into note SLOT's text (the text fills the middle of the note) and moves the
-    cursor to its end, ready for typing."""
+    """Clicks into a part of note SLOT's text that can be seen and moves the cursor to its end,
+    ready for typing."""
     wid = wait_window(f"Pinlet Note {slot}", 5, pid)
-    click_centre(wid)
+    click_window(wid, *uncovered_point(wid, NOTE_TEXT_POINTS))
     wait_for(lambda: focused_window() == wid, 5, f"the keyboard in note {slot}")
     keys("ctrl+End")
 
@@ -242,6 +290,17 @@ def answer_box(*combos):
     focus(box)
     keys(*combos)
     wait_window_gone(box)
+
+
+def box_within(seconds):
+    """The message box that comes within SECONDS, or None: a save that worked says nothing."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        box = window_id(BOX_TITLE)
+        if box:
+            return box
+        time.sleep(0.05)
+    return window_id(BOX_TITLE)
 
 
 def wait_no_notes(pid=None, timeout=5.0):
@@ -286,6 +345,15 @@ def folder_entries(folder):
 
 def wait_file(path, timeout=10.0, what=None):
     return wait_for(lambda: os.path.exists(path), timeout, what or f"file {path}")
+
+
+def let_others_through(path):
+    """Lets every user pass through PATH and the folders above it, as a program run as another
+    user (or cupsd's filters, run as lp) must to reach its files."""
+    for folder in [path, *path.parents]:
+        mode = folder.stat().st_mode
+        if mode & 0o011 != 0o011 and folder.stat().st_uid == os.geteuid():
+            folder.chmod(mode | 0o011)
 
 
 def alive(pid):
@@ -374,22 +442,6 @@ def pad_spot(main):
 def click_pad(main):
     """Clicks the bare pad of control window MAIN, as a person does to give it the keyboard."""
     click_window(main, *pad_spot(main))
-
-
-def tray_icon_id(pid):
-    """The visible window of process PID that sits embedded in another window (its parent is
-    not the root): its tray icon; or None."""
-    with x_connection() as d:
-        todo = [(w, False) for w in d.screen().root.query_tree().children]
-        while todo:
-            w, nested = todo.pop()
-            try:
-                if nested and _pid(d, w) == pid and w.get_attributes().map_state == X.IsViewable:
-                    return w.id
-                todo += [(child, True) for child in w.query_tree().children]
-            except error.XError:
-                continue
-    return None
 
 
 def top_level_of(wid):
