@@ -168,7 +168,8 @@ def test_print_page(printed_notes, tray, cups, start_program, tmp_path):
 
     # Note 2 has 40 lines; the box prints those that fit above its lower edge, and only those.
     cut = sorted((w for w in page.words if re.fullmatch(r"L\d\d", w[4])), key=lambda w: w[1])
-    assert [w[4] for w in cut] == [f"L{i:02d}" for i in range(1, len(cut) + 1)], "note 2 prints its first lines in order"
+    assert [w[4] for w in cut] == [f"L{i:02d}" for i in range(1, len(cut) + 1)], \
+        "note 2 prints its first lines in order"
     assert 5 <= len(cut) < 40, f"note 2 is cut: {len(cut)} lines"
     bottom = page.y0 + pt(BOX_TOP[2] + BOX_HEIGHT)
     pitch = cut[1][1] - cut[0][1]
