@@ -14,7 +14,9 @@ display. Run: /usr/bin/python3 -B -m pytest -p no:cacheprovider --pinlets=BUILD/
   boxes           records message boxes: boxes.env for the program, boxes.next() the next box's lines
   tray            trayer as the notification area, owning _NET_SYSTEM_TRAY_S0; gives its process
   openbox         openbox managing the display; gives its process
-  cups            a private cupsd, one default PDF queue: .queue .pdf_dir .backend .stop() .start() .wait_pdfs(n)
+  cups            a private cupsd with one default PDF queue: .queue, .pdf_dir, .backend, .process,
+                  .stop(), .start(), .pdfs(), .wait_pdfs(count) (private_cups.py, shared with bench/)
+  hung_print_service  a print service that accepts and never answers; .connections counts them
 
 Every process a fixture starts is stopped by that fixture's finalizer, and only those. A run in
 which every test was skipped exits with 77, which CTest reports as a skip.
@@ -22,7 +24,6 @@ which every test was skipped exits with 77, which CTest reports as a skip.
 
 import os
 import select
-import shutil
 import subprocess
 import types
 from pathlib import Path
@@ -254,187 +255,22 @@ def openbox(display, spawn):
     return proc
 
 
-CUPS_FILES_CONF = """ServerRoot {c}/etc
-ServerBin {c}/bin
-RequestRoot {c}/spool
-TempDir {c}/tmp
-CacheDir {c}/cache
-StateDir {c}/state
-AccessLog {c}/log/access_log
-ErrorLog {c}/log/error_log
-PageLog {c}/log/page_log
-Printcap {c}/printcap
-SystemGroup root
-User {user}
-Group {group}
-FileDevice No
-"""
-
-CUPSD_CONF = """Listen {socket}
-Browsing No
-BrowseLocalProtocols none
-DefaultAuthType None
-WebInterface No
-LogLevel info
-IdleExitTimeout 0
-ErrorPolicy abort-job
-MaxJobs 0
-PreserveJobHistory Yes
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  JobPrivateAccess all
-  JobPrivateValues none
-  SubscriptionPrivateAccess all
-  SubscriptionPrivateValues none
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-"""
-
-# Out is for known users (root included), AnonDirName for the others; Label 2 adds the job id
-# so jobs of one title never overwrite each other, TitlePref 1 takes the job's title rather
-# than the PostScript one (which cups-pdf garbles), Cut -1 keeps extensions such as ".txt".
-CUPS_PDF_CONF = """Out {pdf}
-AnonDirName {pdf}
-Spool {c}/pdf-spool
-Log {c}/log
-LogType 3
-Label 2
-TitlePref 1
-Cut -1
-Grp root
-UserUMask 0022
-AnonUMask 0022
-DecodeHexStrings 1
-"""
-
-
-def _namespaces_work():
-    return subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
-                          stderr=subprocess.DEVNULL).returncode == 0
+@pytest.fixture
+def cups(tmp_path):
+    """A private cupsd on CUPS_SERVER's socket with one default PDF queue (private_cups.py):
+    .queue, .pdf_dir, .backend, .process, .stop(), .start(), .pdfs(), .wait_pdfs(count)."""
+    from private_cups import PrivateCups
+    server = PrivateCups(tmp_path, os.environ["CUPS_SERVER"])
+    server.start()
+    yield server
+    server.stop()
 
 
 @pytest.fixture
-def cups(tmp_path):
-    """A private cupsd on a Unix socket in tmp_path with one default, enabled, accepting queue
-    whose PDFs land in .pdf_dir as TITLE-job_N.pdf. Nothing outside tmp_path is written and no
-    group membership is needed. As root with mount namespaces the real cups-pdf backend prints,
-    its settings bound over /etc/cups in cupsd's own namespace (cups-pdf reads them from there
-    only); otherwise (an ordinary user, or PINLETS_CUPS_NO_NAMESPACE=1) pdffile_backend.sh
-    writes the PDF with Ghostscript, since cups-pdf refuses to run unless root. .stop() ends
-    cupsd ("no printer": the socket stays the only one asked), .start() brings it back."""
-    c = tmp_path / "cups"
-    socket = os.environ["CUPS_SERVER"]
-    settings = types.SimpleNamespace(queue="pinlets-pdf", pdf_dir=tmp_path / "pdf", process=None, backend=None)
-    root = os.geteuid() == 0
-
-    def lp(*command):
-        with open(c / "log" / "lpadmin.out", "ab") as log:
-            subprocess.run(command, check=True, stdout=log, stderr=subprocess.STDOUT)
-
-    def start():
-        for d in ("etc", "log", "etc-cups", "spool", "cache", "state", "bin/backend"):
-            (c / d).mkdir(parents=True, exist_ok=True)
-        settings.pdf_dir.mkdir(exist_ok=True)
-        for d in (c, settings.pdf_dir):
-            d.chmod(0o755)
-        if root:
-            # cupsd started by root runs filters as user lp (never as root): lp must reach the
-            # spool folders and write in the temp folder, which cupsd does not fix itself.
-            user = group = "lp"
-            (c / "tmp").mkdir(mode=0o1770, exist_ok=True)
-            shutil.chown(c / "tmp", group="lp")
-            (c / "tmp").chmod(0o1770)
-            ui.let_others_through(tmp_path)
-        else:
-            # Unprivileged, cupsd runs every filter and backend as this user.
-            user, group = subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip(), \
-                subprocess.run(["id", "-gn"], capture_output=True, text=True).stdout.strip()
-            (c / "tmp").mkdir(mode=0o700, exist_ok=True)
-        cups_pdf = (root and os.environ.get("PINLETS_CUPS_NO_NAMESPACE") != "1" and Path("/etc/cups").is_dir()
-                    and os.access("/usr/lib/cups/backend/cups-pdf", os.X_OK) and _namespaces_work())
-        settings.backend = "cups-pdf" if cups_pdf else "pdffile"
-        # A private ServerBin: the machine's filters and helpers, and one backend. A backend
-        # only root may run (mode 0700) runs as root; filters stay with user lp.
-        for d in ("filter", "daemon", "driver", "monitor", "notifier", "cgi-bin"):
-            link = c / "bin" / d
-            if Path("/usr/lib/cups", d).exists() and not link.is_symlink():
-                link.symlink_to(Path("/usr/lib/cups", d))
-        backend = c / "bin" / "backend" / settings.backend
-        if not backend.exists():
-            if cups_pdf:
-                backend.symlink_to("/usr/lib/cups/backend/cups-pdf")
-            else:
-                shutil.copyfile(HERE / "pdffile_backend.sh", backend)
-                backend.chmod(0o700)
-        uri = "cups-pdf:/" if cups_pdf else f"pdffile:{settings.pdf_dir}"
-        (c / "etc" / "cups-files.conf").write_text(CUPS_FILES_CONF.format(c=c, user=user, group=group))
-        (c / "etc" / "cupsd.conf").write_text(CUPSD_CONF.format(socket=socket))
-        launch = []
-        if cups_pdf:
-            (c / "etc-cups" / "cups-pdf.conf").write_text(CUPS_PDF_CONF.format(c=c, pdf=settings.pdf_dir))
-            launch = ["unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                      'mount --bind "$0" /etc/cups && exec "$@"', str(c / "etc-cups")]
-        with open(c / "log" / "cupsd.out", "ab") as log:
-            settings.process = subprocess.Popen(
-                [*launch, "cupsd", "-f", "-c", str(c / "etc" / "cupsd.conf"), "-s", str(c / "etc" / "cups-files.conf")],
-                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-
-        def running():
-            assert settings.process.poll() is None, "cupsd ended: " + (c / "log" / "cupsd.out").read_text()
-            return os.path.exists(socket) and "is running" in subprocess.run(
-                ["lpstat", "-r"], capture_output=True, text=True).stdout
-        ui.wait_for(running, 20, "cupsd to come up")
-        ppd = Path("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd")
-        if ppd.is_file():
-            lp("lpadmin", "-p", settings.queue, "-v", uri, "-P", str(ppd), "-E")
-        else:
-            models = subprocess.run(["lpinfo", "-m"], capture_output=True, text=True).stdout.splitlines()
-            model = next((m.split()[0] for m in models if "CUPS-PDF" in m), None)
-            assert model, "no CUPS-PDF driver (printer-driver-cups-pdf missing?)"
-            lp("lpadmin", "-p", settings.queue, "-v", uri, "-m", model, "-E")
-        # The queue takes PostScript; pdftocairo makes it from the job's PDF with the fonts as
-        # real text, so pdftotext can read the printed page (Ghostscript's route turns text into
-        # unreadable Type 3 glyphs).
-        lp("lpadmin", "-p", settings.queue, "-o", "pdftops-renderer-default=pdftocairo")
-        lp("lpadmin", "-d", settings.queue)
-        assert "accepting requests" in subprocess.run(["lpstat", "-a", settings.queue],
-                                                      capture_output=True, text=True).stdout
-        assert "enabled" in subprocess.run(["lpstat", "-p", settings.queue], capture_output=True, text=True).stdout
-
-    def stop():
-        if settings.process is not None:
-            _stop(settings.process)
-            settings.process = None
-        if os.path.exists(socket):
-            os.unlink(socket)
-
-    def pdfs():
-        """The printed PDF files, oldest first."""
-        if not settings.pdf_dir.is_dir():
-            return []
-        return sorted(settings.pdf_dir.glob("*.pdf"), key=lambda p: p.stat().st_mtime)
-
-    def wait_pdfs(count, timeout=60):
-        """Waits until at least COUNT complete PDFs are printed: no job left in the queue and
-        every file readable by pdfinfo; gives their paths, oldest first."""
-        def done():
-            files = pdfs()
-            if len(files) < count:
-                return None
-            if settings.process is not None and subprocess.run(["lpstat", "-o"], capture_output=True).stdout:
-                return None
-            if any(subprocess.run(["pdfinfo", str(f)], capture_output=True).returncode for f in files):
-                return None
-            return files or [None]
-        files = ui.wait_for(done, timeout, f"{count} printed PDF(s) in {settings.pdf_dir}")
-        return [f for f in files if f is not None]
-
-    settings.start, settings.stop, settings.pdfs, settings.wait_pdfs = start, stop, pdfs, wait_pdfs
-    start()
-    yield settings
-    stop()
+def hung_print_service():
+    """A print service on CUPS_SERVER's socket that accepts every connection and never
+    answers; .connections counts them."""
+    from private_cups import HungPrintService
+    service = HungPrintService(os.environ["CUPS_SERVER"])
+    yield service
+    service.stop()

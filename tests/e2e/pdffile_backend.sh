@@ -4,8 +4,8 @@
 #
 # It stands in for cups-pdf where that cannot run (cups-pdf insists on running as root and
 # reads its settings from /etc/cups only).  Files are named the way cups-pdf names them with
-# the harness's settings, TITLE-job_N.pdf, and appear at once, complete: the PDF is written
-# under a name that does not end in .pdf and renamed when Ghostscript is done.
+# the private print server's settings, TITLE-job_N.pdf, and appear at once, complete: the PDF
+# is written under a name that does not end in .pdf and renamed when Ghostscript is done.
 #
 # Called by cupsd as: pdffile JOB-ID USER TITLE COPIES OPTIONS [FILE]; with no argument it
 # lists the device it offers.  The job is PostScript from the queue's filters, or PDF.

@@ -385,3 +385,167 @@ def click_colour_ok():
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     click_window(chooser, (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2)
     wait_window_gone(chooser, 5)
+
+
+# The control window's buttons stand in two columns of four, top to bottom; New Pinlet (top
+# left) and Exit Program (bottom right) are the blue ones.
+BUTTON_GRID = [["New", "Choose Color"], ["Save All", "Restore"], ["Delete All", "Print"], ["Help", "Exit"]]
+BUTTON_BLUE = (0, 0, 255)
+PAD = (255, 255, 192)
+
+
+def control_buttons(main):
+    """{command name: (x, y)} of the middle of each button of control window MAIN, inside the
+    window, found from the two blue buttons it shows: the others stand on the same columns and
+    on the rows evenly between them."""
+    pixel, w, h = grab(main)
+    blue = [(x, y) for y in range(h) for x in range(w) if pixel(x, y) == BUTTON_BLUE]
+    assert blue, "no blue button on the control window"
+    left = [p for p in blue if p[0] < w // 2]
+    right = [p for p in blue if p[0] >= w // 2]
+    assert left and right, "the control window shows no blue button in one of its columns"
+
+    def middle(points):
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+    (x0, y0), (x1, y1) = middle(left), middle(right)
+    assert y1 > y0, "New Pinlet is not above Exit Program"
+    return {name: ((x0, x1)[column], y0 + (y1 - y0) * row // 3)
+            for row, names in enumerate(BUTTON_GRID) for column, name in enumerate(names)}
+
+
+def click_button(main, name):
+    """Clicks button NAME ("Print", "New", ...) of control window MAIN."""
+    x, y = control_buttons(main)[name]
+    click_window(main, x, y)
+
+
+def pad_spot(main):
+    """A point of control window MAIN that holds no control: the bare pad between the two
+    columns, level with the gap between the first two rows of buttons."""
+    pixel, w, h = grab(main)
+    buttons = control_buttons(main)
+    x = (buttons["New"][0] + buttons["Choose Color"][0]) // 2
+    y = (buttons["New"][1] + buttons["Save All"][1]) // 2
+    assert pixel(x, y) == PAD, f"the pad is not bare at {x}, {y}"
+    return x, y
+
+
+def click_pad(main):
+    """Clicks the bare pad of control window MAIN, as a person does to give it the keyboard."""
+    click_window(main, *pad_spot(main))
+
+
+def top_level_of(wid):
+    """The root's child that holds window WID."""
+    with x_connection() as d:
+        root = d.screen().root.id
+        w = d.create_resource_object("window", wid)
+        while True:
+            parent = w.query_tree().parent
+            if parent.id == root:
+                return w.id
+            w = parent
+
+
+def wm_class(wid):
+    """The (instance, class) names of window WID, or None."""
+    with x_connection() as d:
+        try:
+            return d.create_resource_object("window", wid).get_wm_class()
+        except error.XError:
+            return None
+
+
+def process_windows(pid, override_redirect=None, window_type=None):
+    """The visible children of the root of process PID, only override-redirect ones (menus,
+    tips) when OVERRIDE_REDIRECT is True, only of _NET_WM_WINDOW_TYPE WINDOW_TYPE when given."""
+    found = []
+    with x_connection() as d:
+        for w in d.screen().root.query_tree().children:
+            try:
+                attributes = w.get_attributes()
+                if attributes.map_state != X.IsViewable or _pid(d, w) != pid:
+                    continue
+                if override_redirect is not None and bool(attributes.override_redirect) != override_redirect:
+                    continue
+                if window_type is not None:
+                    prop = w.get_full_property(d.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
+                    if prop is None or d.intern_atom(window_type) not in prop.value:
+                        continue
+            except error.XError:
+                continue
+            found.append(w.id)
+    return found
+
+
+def pointer_to(x, y):
+    """Moves the pointer to screen point X, Y without clicking, as a hand resting on something."""
+    with x_connection() as d:
+        xtest.fake_input(d, X.MotionNotify, x=x, y=y)
+        d.sync()
+
+
+def screen_colours(x, y, w, h):
+    """The (r, g, b) of every pixel of the screen's rectangle X, Y, W, H, as the person sees
+    them (embedded windows included)."""
+    with x_connection() as d:
+        image = d.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    return [(data[i + 2], data[i + 1], data[i]) for i in range(0, w * h * 4, 4)]
+
+
+def frame_of(wid):
+    """The window manager's frame around WID: its parent's top-level ancestor."""
+    return top_level_of(wid)
+
+
+def allowed_actions(wid):
+    """The names of the actions the window manager offers on WID (_NET_WM_ALLOWED_ACTIONS)."""
+    with x_connection() as d:
+        prop = d.create_resource_object("window", wid).get_full_property(
+            d.intern_atom("_NET_WM_ALLOWED_ACTIONS"), Xatom.ATOM)
+        return [] if prop is None else [d.get_atom_name(a) for a in prop.value]
+
+
+def hints_refuse_close(wid):
+    """True when WID's Motif hints leave the close function out, so a window manager that
+    honours them draws no close box and offers no close."""
+    value = window_property(wid, "_MOTIF_WM_HINTS")
+    if not value:
+        return False
+    flags, functions = value[0], value[1]
+    return bool(flags & 1) and not functions & 1 and not functions & 32
+
+
+def click_frame_close(wid):
+    """Clicks the close button at the right end of the title bar the window manager puts over WID."""
+    x, y, w, _ = geometry(frame_of(wid))
+    click(x + w - 12, y + 10)
+
+
+def shown_for(condition, seconds, what):
+    """Checks CONDITION every 50 ms for SECONDS: it must hold throughout (what a refused
+    request leaves standing, say). Fails at once when it stops holding."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        assert condition(), what
+        time.sleep(0.05)
+    assert condition(), what
+
+
+# Longer than any double-click interval of the toolkit (Qt's default is 400 ms).
+DOUBLE_CLICK_SECONDS = 0.6
+_last_icon_click = 0.0
+
+
+def click_icon(pid):
+    """Clicks the middle of the tray icon of process PID as a click of its own, not the second
+    half of a double click: once the double-click interval since the last such click is over."""
+    global _last_icon_click
+    icon = wait_for(lambda: tray_icon_id(pid), 10, "the program's icon in the tray")
+    x, y, w, h = geometry(icon)
+    wait_for(lambda: time.monotonic() - _last_icon_click > DOUBLE_CLICK_SECONDS, 2, "the double-click interval")
+    click(x + w // 2, y + h // 2)
+    _last_icon_click = time.monotonic()
+    return icon
