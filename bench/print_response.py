@@ -10,7 +10,6 @@ of RUNS (default 7), in milliseconds.
 
 import argparse
 import os
-import select
 import statistics
 import subprocess
 import sys
@@ -26,22 +25,8 @@ from private_cups import HungPrintService, PrivateCups  # noqa: E402
 
 def private_display(work):
     """A private Xvfb on the first free display number; DISPLAY points at it."""
-    reader, writer = os.pipe()
-    log = open(work / "xvfb.log", "wb")
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-dpi", "96", "-noreset"], pass_fds=(writer,), stdin=subprocess.DEVNULL,
-                            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
-    os.close(writer)
-    number = b""
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([reader], [], [], 10)
-        chunk = os.read(reader, 16) if ready else b""
-        if not chunk:
-            break
-        number += chunk
-    os.close(reader)
-    assert number.strip().isdigit(), "Xvfb did not start"
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    proc, name = ui.start_xvfb("1280x1024", work / "xvfb.log")
+    os.environ["DISPLAY"] = name
     return proc
 
 

@@ -23,7 +23,6 @@ which every test was skipped exits with 77, which CTest reports as a skip.
 """
 
 import os
-import select
 import subprocess
 import types
 from pathlib import Path
@@ -117,26 +116,9 @@ def start_display(monkeypatch, tmp_path):
     started = []
 
     def start(size="1280x1024"):
-        # -displayfd lets the server take the first free display number itself, so tests that
-        # run at once never collide.
-        reader, writer = os.pipe()
-        with open(tmp_path / f"xvfb-{len(started)}.log", "wb") as log:
-            proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24", "-nolisten", "tcp",
-                 "-dpi", "96", "-noreset"], pass_fds=(writer,), stdin=subprocess.DEVNULL,
-                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        proc, name = ui.start_xvfb(size, tmp_path / f"xvfb-{len(started)}.log")
         started.append(proc)
-        os.close(writer)
-        number = b""
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([reader], [], [], 10)
-            chunk = os.read(reader, 16) if ready else b""
-            if not chunk:
-                break
-            number += chunk
-        os.close(reader)
-        assert number.strip().isdigit(), "Xvfb did not start: " + log.name
-        monkeypatch.setenv("DISPLAY", ":" + number.decode().strip())
+        monkeypatch.setenv("DISPLAY", name)
         return proc
 
     yield start

@@ -4,6 +4,7 @@ pixels, files. Every wait is for a condition with a timeout; nothing sleeps blin
 
 import os
 import re
+import select
 import subprocess
 import time
 from contextlib import contextmanager
@@ -549,3 +550,29 @@ def click_icon(pid):
     click(x + w // 2, y + h // 2)
     _last_icon_click = time.monotonic()
     return icon
+
+
+def start_xvfb(size, log_path):
+    """A private Xvfb (SIZE like "1280x1024", 96 dpi, no TCP) on the first free display number,
+    which -displayfd lets the server choose itself, so runs that start at once never collide.
+    Gives the process and the display's name (":N")."""
+    reader, writer = os.pipe()
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24", "-nolisten", "tcp",
+             "-dpi", "96", "-noreset"], pass_fds=(writer,), stdin=subprocess.DEVNULL,
+            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    os.close(writer)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([reader], [], [], 10)
+        chunk = os.read(reader, 16) if ready else b""
+        if not chunk:
+            break
+        number += chunk
+    os.close(reader)
+    if not number.strip().isdigit():
+        proc.kill()
+        proc.wait()
+        raise AssertionError(f"Xvfb did not start: {log_path}")
+    return proc, ":" + number.decode().strip()
