@@ -29,6 +29,8 @@ test_packages=(
   openbox
   # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
   weston qt6-wayland
+  # draws the committed pictures afresh from their masters, to check them
+  librsvg2-bin
 )
 
 case "${1:-}" in

@@ -1,0 +1,254 @@
+// The program's pictures as the windows, the tray and a taskbar get them: the 32-pixel
+// originals untouched on a screen of ratio 1, sharp renderings above it, and the icon set.
+#include "platform/pictures.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+// The committed files, read straight from the source tree: what the program must show. Pixels
+// are compared premultiplied, as a pixmap holds them.
+QImage sourceImage(const QString &name)
+{
+    QImage image(QStringLiteral(RESOURCES_DIR "/") + name);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The pixels alone: the pixel ratio is checked where it matters.
+QImage argb(const QPixmap &picture)
+{
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+QPixmap picture(const QString &which, qreal ratio)
+{
+    return which == QLatin1String("note pad") ? Pictures::notePad(ratio) : Pictures::pushPin(ratio);
+}
+
+// The 32-pixel picture blown up to 64 pixels by repeating each pixel: what a screen of ratio 2
+// shows when nobody draws a sharper one.
+QImage doubled(const QImage &original)
+{
+    return original.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+} // namespace
+
+class TestPictures final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void originalsAtRatioOne_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("note pad") << "note pad" << "notepad.xpm";
+        QTest::newRow("push-pin") << "push-pin" << "pushpin.xpm";
+    }
+    void originalsAtRatioOne()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, file);
+        for (const qreal ratio : {1.0, 0.5}) {
+            const QPixmap shown = picture(which, ratio);
+            QCOMPARE(shown.size(), QSize(32, 32));
+            QCOMPARE(shown.devicePixelRatio(), 1.0);
+            QCOMPARE(argb(shown), sourceImage(file));
+        }
+        // Offscreen the screen's ratio is 1: the pictures without a ratio are the originals.
+        const QPixmap forScreens = which == QLatin1String("note pad") ? Pictures::notePad() : Pictures::pushPin();
+        QCOMPARE(argb(forScreens), sourceImage(file));
+    }
+
+    // Points of each picture's design, in the 32-pixel grid, with the colour they have there;
+    // the 64-pixel picture has the same colour on the whole 2 by 2 block.
+    void designKeptAtRatioTwo_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QColor>("colour");
+        const QColor none(0, 0, 0, 0);
+        QTest::newRow("pad: white around it") << "note pad" << QPoint(0, 0) << QColor(255, 255, 255);
+        QTest::newRow("pad: yellow sheet") << "note pad" << QPoint(5, 5) << QColor(255, 255, 0);
+        QTest::newRow("pad: green ruling") << "note pad" << QPoint(10, 17) << QColor(0, 128, 0);
+        QTest::newRow("pad: short ruling") << "note pad" << QPoint(10, 9) << QColor(0, 128, 0);
+        QTest::newRow("pad: black edge") << "note pad" << QPoint(3, 20) << QColor(0, 0, 0);
+        QTest::newRow("pad: folded corner") << "note pad" << QPoint(20, 7) << QColor(192, 192, 0);
+        QTest::newRow("pad: grey shadow right") << "note pad" << QPoint(28, 20) << QColor(128, 128, 128);
+        QTest::newRow("pad: grey shadow below") << "note pad" << QPoint(15, 30) << QColor(128, 128, 128);
+        QTest::newRow("pin: red head") << "push-pin" << QPoint(11, 10) << QColor(255, 0, 0);
+        QTest::newRow("pin: white highlight") << "push-pin" << QPoint(8, 7) << QColor(255, 255, 255);
+        QTest::newRow("pin: black needle") << "push-pin" << QPoint(22, 22) << QColor(0, 0, 0);
+        QTest::newRow("pin: grey shadow") << "push-pin" << QPoint(10, 24) << QColor(128, 128, 128);
+        QTest::newRow("pin: clear top left") << "push-pin" << QPoint(0, 0) << none;
+        QTest::newRow("pin: clear right of the head") << "push-pin" << QPoint(25, 10) << none;
+        QTest::newRow("pin: clear below the needle") << "push-pin" << QPoint(20, 29) << none;
+    }
+    void designKeptAtRatioTwo()
+    {
+        QFETCH(QString, which);
+        QFETCH(QPoint, at);
+        QFETCH(QColor, colour);
+        const auto same = [&colour](const QColor &seen) {
+            return colour.alpha() == 0 ? seen.alpha() == 0 : seen == colour;
+        };
+        const QImage original = argb(picture(which, 1.0));
+        QVERIFY2(same(original.pixelColor(at)), qPrintable(original.pixelColor(at).name(QColor::HexArgb)));
+        const QImage sharp = argb(picture(which, 2.0));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+            const QColor seen = sharp.pixelColor(at * 2 + corner);
+            QVERIFY2(same(seen), qPrintable(seen.name(QColor::HexArgb)));
+        }
+    }
+
+    void sharpAtRatioTwo_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("note pad") << "note pad" << "icons/64x64/org.pinlets.Pinlets.png";
+        QTest::newRow("push-pin") << "push-pin" << "pushpin-64.png";
+    }
+    void sharpAtRatioTwo()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, file);
+        const QPixmap shown = picture(which, 2.0);
+        QCOMPARE(shown.size(), QSize(64, 64));
+        QCOMPARE(shown.devicePixelRatio(), 2.0);
+        QCOMPARE(shown.deviceIndependentSize(), QSizeF(32, 32));
+        const QImage image = argb(shown);
+        QCOMPARE(image, sourceImage(file));
+
+        // Not the original with each pixel repeated: the slanting edges are drawn afresh, so
+        // whole runs of pixels differ, and their smoothing brings in shades the 16 colours of
+        // the original do not have.
+        const QImage blownUp = doubled(argb(picture(which, 1.0)));
+        int differing = 0;
+        QSet<QRgb> colours;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                differing += image.pixel(x, y) != blownUp.pixel(x, y);
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY2(differing >= 40, qPrintable(QString::number(differing)));
+        QVERIFY2(colours.size() > 16, qPrintable(QString::number(colours.size())));
+    }
+
+    // Each ruling line is two pixels of pure green with pure yellow right above and below it,
+    // where the 32-pixel picture scaled smoothly smears it over four rows.
+    void padRulingIsTwoSharpRows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("short line beside the corner") << 9 << 6 << 17;
+        QTest::newRow("second line") << 13 << 6 << 24;
+        QTest::newRow("third line") << 17 << 6 << 24;
+        QTest::newRow("fourth line") << 21 << 6 << 24;
+        QTest::newRow("last line") << 25 << 6 << 24;
+    }
+    void padRulingIsTwoSharpRows()
+    {
+        QFETCH(int, row);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const QImage pad = argb(Pictures::notePad(2.0));
+        for (int x = 2 * from; x <= 2 * to + 1; ++x) {
+            QCOMPARE(pad.pixelColor(x, 2 * row - 1), QColor(255, 255, 0));
+            QCOMPARE(pad.pixelColor(x, 2 * row), QColor(0, 128, 0));
+            QCOMPARE(pad.pixelColor(x, 2 * row + 1), QColor(0, 128, 0));
+            QCOMPARE(pad.pixelColor(x, 2 * row + 2), QColor(255, 255, 0));
+        }
+        // Just past the line's ends the sheet is yellow again.
+        QCOMPARE(pad.pixelColor(2 * from - 1, 2 * row), QColor(255, 255, 0));
+        QCOMPARE(pad.pixelColor(2 * to + 2, 2 * row), QColor(255, 255, 0));
+    }
+
+    // A ratio between the renderings gets the next larger one scaled down to whole pixels.
+    void inBetweenRatios_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("1.5") << 1.5 << 48;
+        QTest::newRow("3") << 3.0 << 96;
+        QTest::newRow("4") << 4.0 << 128;
+    }
+    void inBetweenRatios()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, pixels);
+        for (const QString which : {"note pad", "push-pin"}) {
+            const QPixmap shown = picture(which, ratio);
+            QCOMPARE(shown.size(), QSize(pixels, pixels));
+            QCOMPARE(shown.devicePixelRatio(), ratio);
+        }
+        // The pin's head is red in the middle at every ratio.
+        QCOMPARE(argb(picture("push-pin", ratio)).pixelColor(QPointF(11.5 * ratio, 10.5 * ratio).toPoint()),
+                 QColor(255, 0, 0));
+    }
+
+    void iconSet_data()
+    {
+        QTest::addColumn<int>("size");
+        // A point on the yellow sheet between two ruling lines at that size.
+        QTest::addColumn<QPoint>("sheet");
+        QTest::newRow("16") << 16 << QPoint(5, 9);
+        QTest::newRow("24") << 24 << QPoint(7, 14);
+        QTest::newRow("32") << 32 << QPoint(10, 19);
+        QTest::newRow("48") << 48 << QPoint(15, 29);
+        QTest::newRow("64") << 64 << QPoint(20, 38);
+        QTest::newRow("128") << 128 << QPoint(40, 76);
+        QTest::newRow("256") << 256 << QPoint(80, 152);
+    }
+    void iconSet()
+    {
+        QFETCH(int, size);
+        QFETCH(QPoint, sheet);
+        const QString file = QStringLiteral("icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
+        const QImage installed = sourceImage(file);
+        QCOMPARE(installed.size(), QSize(size, size));
+        QCOMPARE(installed.pixelColor(sheet), QColor(255, 255, 0));
+        QCOMPARE(installed.pixelColor(0, 0), QColor(255, 255, 255));
+
+        const QIcon icon = Pictures::programIcon();
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QPixmap shown = icon.pixmap(QSize(size, size), 1.0);
+        QCOMPARE(shown.size(), QSize(size, size));
+        QCOMPARE(argb(shown), installed);
+    }
+
+    void iconOfThirtyTwoIsTheOriginal()
+    {
+        QCOMPARE(sourceImage("icons/32x32/org.pinlets.Pinlets.png"), sourceImage("notepad.xpm"));
+        QCOMPARE(argb(Pictures::programIcon().pixmap(QSize(32, 32), 1.0)), sourceImage("notepad.xpm"));
+        // At ratio 2 a 32-pixel icon place takes the 64-pixel rendering, not the original doubled.
+        const QPixmap sharp = Pictures::programIcon().pixmap(QSize(32, 32), 2.0);
+        QCOMPARE(sharp.size(), QSize(64, 64));
+        QCOMPARE(argb(sharp), sourceImage("icons/64x64/org.pinlets.Pinlets.png"));
+    }
+
+    void pinLabelShowsTheOriginalAtRatioOne()
+    {
+        QWidget window;
+        QLabel *pin = Pictures::addPushPin(&window, 840);
+        QCOMPARE(pin->objectName(), QString("Image1"));
+        QCOMPARE(pin->geometry(), QRect(56, 0, 32, 32));
+        QCOMPARE(pin->pixmap().devicePixelRatio(), 1.0);
+        QCOMPARE(argb(pin->pixmap()), sourceImage("pushpin.xpm"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(argb(pin->pixmap()), sourceImage("pushpin.xpm"));
+        // Drawn on the window: the head's red at (11, 10) of the picture.
+        QCOMPARE(window.grab().toImage().pixelColor(56 + 11, 10), QColor(255, 0, 0));
+    }
+};
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
