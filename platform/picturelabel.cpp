@@ -9,8 +9,8 @@ PictureLabel::PictureLabel(Picture picture, QWidget *parent) : QLabel(parent), m
 
 bool PictureLabel::event(QEvent *event)
 {
-    // Before its window exists a widget knows only the highest ratio of all the screens;
-    // once the window is up, or has moved, the ratio is its own screen's.
+    // Before its window exists a widget has the primary screen's ratio; once the window is
+    // up, or has gone to another screen, it has its own screen's.
     if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
         pickForScreen();
     return QLabel::event(event);

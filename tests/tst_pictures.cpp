@@ -1,29 +1,16 @@
 // The program's pictures as the windows, the tray and a taskbar get them: the 32-pixel
 // originals untouched on a screen of ratio 1, sharp renderings above it, and the icon set.
 #include "platform/pictures.h"
+#include "support/committedpictures.h"
 
 #include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
 
+using CommittedPictures::pixelsOf;
+
 namespace {
-
-// The committed files, read straight from the source tree: what the program must show. Pixels
-// are compared premultiplied, as a pixmap holds them.
-QImage sourceImage(const QString &name)
-{
-    QImage image(QStringLiteral(RESOURCES_DIR "/") + name);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// The pixels alone: the pixel ratio is checked where it matters.
-QImage argb(const QPixmap &picture)
-{
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(1.0);
-    return image;
-}
 
 QPixmap picture(const QString &which, qreal ratio)
 {
@@ -59,11 +46,11 @@ private slots:
             const QPixmap shown = picture(which, ratio);
             QCOMPARE(shown.size(), QSize(32, 32));
             QCOMPARE(shown.devicePixelRatio(), 1.0);
-            QCOMPARE(argb(shown), sourceImage(file));
+            QCOMPARE(pixelsOf(shown), CommittedPictures::image(file));
         }
         // Offscreen the screen's ratio is 1: the pictures without a ratio are the originals.
         const QPixmap forScreens = which == QLatin1String("note pad") ? Pictures::notePad() : Pictures::pushPin();
-        QCOMPARE(argb(forScreens), sourceImage(file));
+        QCOMPARE(pixelsOf(forScreens), CommittedPictures::image(file));
     }
 
     // Points of each picture's design, in the 32-pixel grid, with the colour they have there;
@@ -98,9 +85,9 @@ private slots:
         const auto same = [&colour](const QColor &seen) {
             return colour.alpha() == 0 ? seen.alpha() == 0 : seen == colour;
         };
-        const QImage original = argb(picture(which, 1.0));
+        const QImage original = pixelsOf(picture(which, 1.0));
         QVERIFY2(same(original.pixelColor(at)), qPrintable(original.pixelColor(at).name(QColor::HexArgb)));
-        const QImage sharp = argb(picture(which, 2.0));
+        const QImage sharp = pixelsOf(picture(which, 2.0));
         for (const QPoint corner : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
             const QColor seen = sharp.pixelColor(at * 2 + corner);
             QVERIFY2(same(seen), qPrintable(seen.name(QColor::HexArgb)));
@@ -122,13 +109,13 @@ private slots:
         QCOMPARE(shown.size(), QSize(64, 64));
         QCOMPARE(shown.devicePixelRatio(), 2.0);
         QCOMPARE(shown.deviceIndependentSize(), QSizeF(32, 32));
-        const QImage image = argb(shown);
-        QCOMPARE(image, sourceImage(file));
+        const QImage image = pixelsOf(shown);
+        QCOMPARE(image, CommittedPictures::image(file));
 
         // Not the original with each pixel repeated: the slanting edges are drawn afresh, so
         // whole runs of pixels differ, and their smoothing brings in shades the 16 colours of
         // the original do not have.
-        const QImage blownUp = doubled(argb(picture(which, 1.0)));
+        const QImage blownUp = doubled(pixelsOf(picture(which, 1.0)));
         int differing = 0;
         QSet<QRgb> colours;
         for (int y = 0; y < 64; ++y) {
@@ -159,7 +146,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, from);
         QFETCH(int, to);
-        const QImage pad = argb(Pictures::notePad(2.0));
+        const QImage pad = pixelsOf(Pictures::notePad(2.0));
         for (int x = 2 * from; x <= 2 * to + 1; ++x) {
             QCOMPARE(pad.pixelColor(x, 2 * row - 1), QColor(255, 255, 0));
             QCOMPARE(pad.pixelColor(x, 2 * row), QColor(0, 128, 0));
@@ -190,7 +177,7 @@ private slots:
             QCOMPARE(shown.devicePixelRatio(), ratio);
         }
         // The pin's head is red in the middle at every ratio.
-        QCOMPARE(argb(picture("push-pin", ratio)).pixelColor(QPointF(11.5 * ratio, 10.5 * ratio).toPoint()),
+        QCOMPARE(pixelsOf(picture("push-pin", ratio)).pixelColor(QPointF(11.5 * ratio, 10.5 * ratio).toPoint()),
                  QColor(255, 0, 0));
     }
 
@@ -212,7 +199,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(QPoint, sheet);
         const QString file = QStringLiteral("icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
-        const QImage installed = sourceImage(file);
+        const QImage installed = CommittedPictures::image(file);
         QCOMPARE(installed.size(), QSize(size, size));
         QCOMPARE(installed.pixelColor(sheet), QColor(255, 255, 0));
         QCOMPARE(installed.pixelColor(0, 0), QColor(255, 255, 255));
@@ -221,17 +208,17 @@ private slots:
         QVERIFY(icon.availableSizes().contains(QSize(size, size)));
         const QPixmap shown = icon.pixmap(QSize(size, size), 1.0);
         QCOMPARE(shown.size(), QSize(size, size));
-        QCOMPARE(argb(shown), installed);
+        QCOMPARE(pixelsOf(shown), installed);
     }
 
     void iconOfThirtyTwoIsTheOriginal()
     {
-        QCOMPARE(sourceImage("icons/32x32/org.pinlets.Pinlets.png"), sourceImage("notepad.xpm"));
-        QCOMPARE(argb(Pictures::programIcon().pixmap(QSize(32, 32), 1.0)), sourceImage("notepad.xpm"));
+        QCOMPARE(CommittedPictures::image("icons/32x32/org.pinlets.Pinlets.png"), CommittedPictures::image("notepad.xpm"));
+        QCOMPARE(pixelsOf(Pictures::programIcon().pixmap(QSize(32, 32), 1.0)), CommittedPictures::image("notepad.xpm"));
         // At ratio 2 a 32-pixel icon place takes the 64-pixel rendering, not the original doubled.
         const QPixmap sharp = Pictures::programIcon().pixmap(QSize(32, 32), 2.0);
         QCOMPARE(sharp.size(), QSize(64, 64));
-        QCOMPARE(argb(sharp), sourceImage("icons/64x64/org.pinlets.Pinlets.png"));
+        QCOMPARE(pixelsOf(sharp), CommittedPictures::image("icons/64x64/org.pinlets.Pinlets.png"));
     }
 
     void pinLabelShowsTheOriginalAtRatioOne()
@@ -241,10 +228,10 @@ private slots:
         QCOMPARE(pin->objectName(), QString("Image1"));
         QCOMPARE(pin->geometry(), QRect(56, 0, 32, 32));
         QCOMPARE(pin->pixmap().devicePixelRatio(), 1.0);
-        QCOMPARE(argb(pin->pixmap()), sourceImage("pushpin.xpm"));
+        QCOMPARE(pixelsOf(pin->pixmap()), CommittedPictures::image("pushpin.xpm"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(argb(pin->pixmap()), sourceImage("pushpin.xpm"));
+        QCOMPARE(pixelsOf(pin->pixmap()), CommittedPictures::image("pushpin.xpm"));
         // Drawn on the window: the head's red at (11, 10) of the picture.
         QCOMPARE(window.grab().toImage().pixelColor(56 + 11, 10), QColor(255, 0, 0));
     }

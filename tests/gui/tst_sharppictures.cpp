@@ -1,7 +1,9 @@
 // The push-pin and the note pad on a real X display at the screen's pixel ratio. On a screen of
 // ratio 2 each window's pin is the 64-pixel rendering, pixel for pixel, not the 32-pixel
 // picture with every pixel doubled; on a screen of ratio 1 it is the 32-pixel picture itself.
-// The test runs at ratio 2 unless QT_SCALE_FACTOR says otherwise.
+// The test runs at ratio 2 unless QT_SCALE_FACTOR says otherwise; the ratio may also come from
+// the desktop's Xft.dpi.
+#include "support/committedpictures.h"
 #include "support/onscreen.h"
 
 #include "desktop/imagelist.h"
@@ -12,22 +14,9 @@
 
 using namespace OnScreen;
 
+using CommittedPictures::pixelsOf;
+
 namespace {
-
-// The committed pictures, read from the source tree, premultiplied as a screenshot's pixmap
-// holds them.
-QImage sourceImage(const QString &name)
-{
-    QImage image(QStringLiteral(RESOURCES_DIR "/") + name);
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage pixelsOf(const QPixmap &picture)
-{
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(1.0);
-    return image;
-}
 
 qreal screenRatio()
 {
@@ -37,11 +26,11 @@ qreal screenRatio()
 // What a person should see of the pin and of the note pad on this screen.
 QImage expectedPin()
 {
-    return sourceImage(screenRatio() == 2.0 ? "pushpin-64.png" : "pushpin.xpm");
+    return CommittedPictures::image(screenRatio() == 2.0 ? "pushpin-64.png" : "pushpin.xpm");
 }
 QImage expectedPad()
 {
-    return sourceImage(screenRatio() == 2.0 ? "icons/64x64/org.pinlets.Pinlets.png" : "notepad.xpm");
+    return CommittedPictures::image(screenRatio() == 2.0 ? "icons/64x64/org.pinlets.Pinlets.png" : "notepad.xpm");
 }
 
 bool coveredBySibling(const QWidget *pin, QPoint inParent)
@@ -108,10 +97,13 @@ class TestSharpPictures final : public QObject
     Q_OBJECT
 
 private slots:
+    // The test suite says which ratio each of its runs is for.
     void initTestCase()
     {
         const qreal ratio = screenRatio();
         QVERIFY2(ratio == 1.0 || ratio == 2.0, qPrintable(QString::number(ratio)));
+        if (qEnvironmentVariableIsSet("EXPECTED_PIXEL_RATIO"))
+            QCOMPARE(ratio, qEnvironmentVariable("EXPECTED_PIXEL_RATIO").toDouble());
     }
 
     void pinOnEachWindow_data()
@@ -154,7 +146,7 @@ private slots:
 
         if (screenRatio() == 2.0) {
             // The 32-pixel picture with its pixels doubled is not what the window shows.
-            const QImage blownUp = sourceImage("pushpin.xpm").scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            const QImage blownUp = CommittedPictures::image("pushpin.xpm").scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             QVERIFY(comparePin(shown, pin, blownUp).wrong > 20);
         }
     }
