@@ -2,6 +2,7 @@
 
 #include "platform/picturelabel.h"
 #include "platform/twips.h"
+#include "platform/windowiconengine.h"
 
 #include <QGuiApplication>
 #include <QPixmapCache>
@@ -26,6 +27,17 @@ QString iconPath(int size)
     return QStringLiteral(":/pictures/icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
 }
 
+// The note pad at every size it is drawn at; the 32-pixel one is the original picture, read
+// from the same source as every window's.
+QIcon notePadRenderings()
+{
+    QIcon renderings;
+    for (const int size : {16, 24, 48, 64, 128, 256})
+        renderings.addPixmap(cached(iconPath(size)));
+    renderings.addPixmap(notePad(1.0));
+    return renderings;
+}
+
 QIcon pushPinRenderings()
 {
     QIcon renderings(pushPin(1.0));
@@ -42,7 +54,7 @@ QPixmap notePad(qreal ratio)
 {
     if (ratio <= 1.0)
         return cached(QStringLiteral(":/pictures/notepad.xpm"));
-    return programIcon().pixmap(QSize(32, 32), ratio);
+    return notePadRenderings().pixmap(QSize(32, 32), ratio);
 }
 
 QPixmap notePad()
@@ -64,12 +76,8 @@ QPixmap pushPin()
 
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 24, 48, 64, 128, 256})
-        icon.addPixmap(cached(iconPath(size)));
-    // The 32-pixel icon is the original picture, read from the same source as every window's.
-    icon.addPixmap(notePad(1.0));
-    return icon;
+    const QList<QSize> windowListSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    return QIcon(new WindowIconEngine(notePadRenderings(), windowListSizes));
 }
 
 QLabel *addPushPin(QWidget *window, int left)

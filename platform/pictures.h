@@ -18,8 +18,9 @@ QPixmap notePad();
 // A red-headed push-pin on a transparent background, shown on the windows.
 QPixmap pushPin(qreal ratio);
 QPixmap pushPin();
-// The note pad at every icon size from 16 to 256 pixels, so that a taskbar, a window list and
-// the tray each pick a sharp one; its 32-pixel one is the original.
+// The note pad as every window's icon: it draws each size from 16 to 256 pixels from a
+// rendering of its own, the 32-pixel one being the original, and offers a window list the
+// sizes from 16 to 64, which Qt sends at the screen's pixel ratio.
 QIcon programIcon();
 
 // The push-pin as the note, control and About windows show it: a 480-twip square label named

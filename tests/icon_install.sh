@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix and checks the icon set where desktops look for it:
-# the hicolor theme, one PNG of each size under its own folder and the scalable SVG.
+# Installs the build's resources into a scratch prefix and checks the icon set where desktops
+# look for it: the hicolor theme, one PNG of each size under its own folder and the scalable
+# SVG. The resources' own install script writes no install manifest into the build folder.
 #   icon_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -8,7 +9,7 @@ source=$2
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-install.XXXXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake -DCMAKE_INSTALL_PREFIX="$prefix" -P "$build/resources/cmake_install.cmake" >/dev/null
 theme=$prefix/share/icons/hicolor
 status=0
 for size in 16 24 32 48 64 128 256; do

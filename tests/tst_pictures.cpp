@@ -181,23 +181,27 @@ private slots:
                  QColor(255, 0, 0));
     }
 
+    // Every size is drawn from its own rendering; a window list is offered those up to 64,
+    // which the window system gets at the screen's ratio.
     void iconSet_data()
     {
         QTest::addColumn<int>("size");
         // A point on the yellow sheet between two ruling lines at that size.
         QTest::addColumn<QPoint>("sheet");
-        QTest::newRow("16") << 16 << QPoint(5, 9);
-        QTest::newRow("24") << 24 << QPoint(7, 14);
-        QTest::newRow("32") << 32 << QPoint(10, 19);
-        QTest::newRow("48") << 48 << QPoint(15, 29);
-        QTest::newRow("64") << 64 << QPoint(20, 38);
-        QTest::newRow("128") << 128 << QPoint(40, 76);
-        QTest::newRow("256") << 256 << QPoint(80, 152);
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("16") << 16 << QPoint(5, 9) << true;
+        QTest::newRow("24") << 24 << QPoint(7, 14) << true;
+        QTest::newRow("32") << 32 << QPoint(10, 19) << true;
+        QTest::newRow("48") << 48 << QPoint(15, 29) << true;
+        QTest::newRow("64") << 64 << QPoint(20, 38) << true;
+        QTest::newRow("128") << 128 << QPoint(40, 76) << false;
+        QTest::newRow("256") << 256 << QPoint(80, 152) << false;
     }
     void iconSet()
     {
         QFETCH(int, size);
         QFETCH(QPoint, sheet);
+        QFETCH(bool, offered);
         const QString file = QStringLiteral("icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
         const QImage installed = CommittedPictures::image(file);
         QCOMPARE(installed.size(), QSize(size, size));
@@ -205,10 +209,17 @@ private slots:
         QCOMPARE(installed.pixelColor(0, 0), QColor(255, 255, 255));
 
         const QIcon icon = Pictures::programIcon();
-        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        QCOMPARE(icon.availableSizes().contains(QSize(size, size)), offered);
         const QPixmap shown = icon.pixmap(QSize(size, size), 1.0);
         QCOMPARE(shown.size(), QSize(size, size));
         QCOMPARE(pixelsOf(shown), installed);
+        // Half the size at ratio 2 is the same rendering.
+        if (size >= 32) {
+            const QPixmap sharp = icon.pixmap(QSize(size / 2, size / 2), 2.0);
+            QCOMPARE(sharp.size(), QSize(size, size));
+            QCOMPARE(sharp.devicePixelRatio(), 2.0);
+            QCOMPARE(pixelsOf(sharp), installed);
+        }
     }
 
     void iconOfThirtyTwoIsTheOriginal()

@@ -5,6 +5,7 @@
 // the desktop's Xft.dpi.
 #include "support/committedpictures.h"
 #include "support/onscreen.h"
+#include "support/x11properties.h"
 
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
@@ -166,6 +167,29 @@ private slots:
         QVERIFY(tray);
         QCOMPARE(pixelsOf(tray->icon().pixmap(QSize(32, 32))), pad);
         QCOMPARE(pixelsOf(program->windowIcon().pixmap(QSize(32, 32))), pad);
+    }
+
+    // What the control window offers a window list: the sizes from 16 to 64 at the screen's
+    // ratio, each the rendering of that many pixels, not a smaller one blown up.
+    void windowIconAtThisRatio()
+    {
+        WorkingFolder folder;
+        const auto program = startProgram();
+        QVERIFY(QTest::qWaitForWindowExposed(program.get()));
+        const int ratio = int(screenRatio());
+        QList<int> sizes;
+        for (const QImage &icon : X11Properties::windowIcons(program.get())) {
+            sizes << icon.width();
+            const QString file = icon.width() == 32 ? QStringLiteral("notepad.xpm")
+                                                     : QStringLiteral("icons/%1x%1/org.pinlets.Pinlets.png").arg(icon.width());
+            if (icon.width() == 96) // no rendering of its own: the 128 one scaled down
+                continue;
+            const QImage expected = QImage(QStringLiteral(RESOURCES_DIR "/") + file).convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(icon == expected, qPrintable(file));
+        }
+        std::sort(sizes.begin(), sizes.end());
+        const QList<int> offered = ratio == 2 ? QList<int>{32, 48, 64, 96, 128} : QList<int>{16, 24, 32, 48, 64};
+        QCOMPARE(sizes, offered);
     }
 };
 

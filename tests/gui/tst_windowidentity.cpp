@@ -4,60 +4,13 @@
 // their own and must carry the program's too.
 #include "platform/programidentity.h"
 #include "support/onscreen.h"
-#include "support/x11window.h"
+#include "support/x11properties.h"
 
 #include <QTest>
-
-#include <cstdlib>
 
 using namespace OnScreen;
 
 namespace {
-
-// One property of an X window, whole, as its bytes.
-QByteArray property(QWidget *window, const char *name, xcb_atom_t type)
-{
-    xcb_connection_t *c = X11Window::connection();
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, id, X11Window::atom(name), type, 0, 16u << 20), nullptr);
-    QByteArray value;
-    if (reply)
-        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
-    std::free(reply);
-    return value;
-}
-
-// The class half of WM_CLASS: instance name, NUL, class name, NUL.
-QString windowClass(QWidget *window)
-{
-    const QList<QByteArray> parts = property(window, "WM_CLASS", XCB_ATOM_STRING).split('\0');
-    return parts.size() >= 2 ? QString::fromLatin1(parts.at(1)) : QString();
-}
-
-// The pictures of _NET_WM_ICON: width, height, then that many ARGB pixels, one after another.
-QList<QImage> windowIcons(QWidget *window)
-{
-    const QByteArray raw = property(window, "_NET_WM_ICON", XCB_ATOM_CARDINAL);
-    const auto *items = reinterpret_cast<const quint32 *>(raw.constData());
-    const qsizetype count = raw.size() / 4;
-    QList<QImage> icons;
-    for (qsizetype at = 0; at + 2 <= count;) {
-        const int width = int(items[at]), height = int(items[at + 1]);
-        at += 2;
-        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > count)
-            break;
-        QImage image(width, height, QImage::Format_ARGB32);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, items[at + y * width + x]);
-        }
-        icons << image;
-        at += qsizetype(width) * height;
-    }
-    return icons;
-}
 
 struct Identity
 {
@@ -69,8 +22,8 @@ struct Identity
 Identity identityOf(QWidget *window)
 {
     Identity seen;
-    seen.windowClass = windowClass(window);
-    for (const QImage &icon : windowIcons(window)) {
+    seen.windowClass = X11Properties::windowClass(window);
+    for (const QImage &icon : X11Properties::windowIcons(window)) {
         if (icon.width() == icon.height())
             seen.iconSizes << icon.width();
         if (icon.size() == QSize(32, 32))
@@ -81,12 +34,14 @@ Identity identityOf(QWidget *window)
 }
 
 // Opens a window the way a person does: the control window is up already, New opens note 1,
-// Choose Color the chooser and Help > About the About window.
+// Choose Color the chooser, Help the help viewer and Help > About the About window.
 bool openWindow(MainWindow &program, const QString &name)
 {
     if (name == QLatin1String("FrmNote1") && !click(program.button("cmdNew")))
         return false;
     if (name == QLatin1String("frmColor") && !click(program.button("cmdColor")))
+        return false;
+    if (name == QLatin1String("helpViewer") && !click(program.button("cmdHelp")))
         return false;
     if (name == QLatin1String("frmAbt")) {
         if (!activate(&program) || !press(Qt::Key_H, Qt::AltModifier)
@@ -116,6 +71,7 @@ private slots:
         QTest::newRow("control window") << "frmMain";
         QTest::newRow("note window") << "FrmNote1";
         QTest::newRow("colour chooser") << "frmColor";
+        QTest::newRow("help viewer") << "helpViewer";
         QTest::newRow("About window") << "frmAbt";
     }
     void eachWindow()
@@ -160,11 +116,11 @@ private slots:
     }
 
 private:
+    // A window list is offered the note pad from 16 to 64 pixels at ratio 1.
     static void checkIdentity(const Identity &seen)
     {
         QCOMPARE(seen.windowClass, QString("Pinlets"));
-        QVERIFY2(seen.iconSizes.contains(32), qPrintable(toText(seen.iconSizes)));
-        QVERIFY2(seen.iconSizes.contains(16) && seen.iconSizes.contains(256), qPrintable(toText(seen.iconSizes)));
+        QCOMPARE(toText(seen.iconSizes), QString("16 24 32 48 64"));
         const QImage original = QImage(QStringLiteral(RESOURCES_DIR "/notepad.xpm")).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(seen.icon32, original);
     }
