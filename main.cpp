@@ -1,6 +1,7 @@
 #include "control/mainwindow.h"
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
+#include "platform/programidentity.h"
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/windowsystem.h"
@@ -73,8 +74,8 @@ int main(int argc, char *argv[])
         return handOverToRunningCopy(argc, argv);
 
     QApplication app(argc, argv);
+    ProgramIdentity::applyToApplication();
     QtTranslations::install();
-    QApplication::setApplicationName(QStringLiteral("Pinlets"));
     // The program ends only through Exit: hiding the control window to the tray, or closing
     // the last message box while it is hidden, must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,14 +1,17 @@
 #include "platform/pictures.h"
 
+#include "platform/picturelabel.h"
 #include "platform/twips.h"
+#include "platform/windowiconengine.h"
 
-#include <QLabel>
+#include <QGuiApplication>
 #include <QPixmapCache>
 
 namespace Pictures {
 
 namespace {
-// Every note window shows the pin: the picture is read from the program once and shared.
+
+// Every note window shows the pin: each picture is read from the program once and shared.
 QPixmap cached(const QString &path)
 {
     QPixmap picture;
@@ -18,29 +21,70 @@ QPixmap cached(const QString &path)
     }
     return picture;
 }
+
+QString iconPath(int size)
+{
+    return QStringLiteral(":/pictures/icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
+}
+
+// The note pad at every size it is drawn at; the 32-pixel one is the original picture, read
+// from the same source as every window's.
+QIcon notePadRenderings()
+{
+    QIcon renderings;
+    for (const int size : {16, 24, 48, 64, 128, 256})
+        renderings.addPixmap(cached(iconPath(size)));
+    renderings.addPixmap(notePad(1.0));
+    return renderings;
+}
+
+QIcon pushPinRenderings()
+{
+    QIcon renderings(pushPin(1.0));
+    renderings.addPixmap(cached(QStringLiteral(":/pictures/pushpin-64.png")));
+    renderings.addPixmap(cached(QStringLiteral(":/pictures/pushpin-128.png")));
+    return renderings;
+}
+
 } // namespace
+
+// Above ratio 1 the icon hands out the rendering with exactly the pixels the ratio asks for, or
+// the next larger one scaled down to them.
+QPixmap notePad(qreal ratio)
+{
+    if (ratio <= 1.0)
+        return cached(QStringLiteral(":/pictures/notepad.xpm"));
+    return notePadRenderings().pixmap(QSize(32, 32), ratio);
+}
 
 QPixmap notePad()
 {
-    return cached(QStringLiteral(":/pictures/notepad.xpm"));
+    return notePad(qGuiApp->devicePixelRatio());
+}
+
+QPixmap pushPin(qreal ratio)
+{
+    if (ratio <= 1.0)
+        return cached(QStringLiteral(":/pictures/pushpin.xpm"));
+    return pushPinRenderings().pixmap(QSize(32, 32), ratio);
 }
 
 QPixmap pushPin()
 {
-    return cached(QStringLiteral(":/pictures/pushpin.xpm"));
+    return pushPin(qGuiApp->devicePixelRatio());
 }
 
 QIcon programIcon()
 {
-    return QIcon(notePad());
+    const QList<QSize> windowListSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    return QIcon(new WindowIconEngine(notePadRenderings(), windowListSizes));
 }
 
 QLabel *addPushPin(QWidget *window, int left)
 {
     constexpr int top = 0, size = 480;
-    auto *pin = new QLabel(window);
+    auto *pin = new PictureLabel(qOverload<qreal>(&pushPin), window);
     pin->setObjectName(QStringLiteral("Image1"));
-    pin->setPixmap(pushPin());
     pin->setAccessibleName(QStringLiteral("Push pin"));
     pin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pin->setGeometry(Twips::toScreenRect(left, top, size, size));
