@@ -63,13 +63,7 @@ clean_env=(env -i "PATH=/usr/bin:/bin" "DISPLAY=$display" "HOME=$work/home" "LAN
   "XDG_RUNTIME_DIR=$work/runtime" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus"
   "CUPS_SERVER=$work/no-cups.sock")
 
-# Ten notes of 4 KB: lines of prose with CR LF breaks, the last two bytes the file's CR LF.
-for slot in $(seq 10); do
-  line="Note $slot: remember the meeting at ten; milk, bread, tea and a caf"$'\xe9'" on the way."
-  text=""
-  while [ ${#text} -lt 4200 ]; do text+="$line"$'\r\n'; done
-  printf '%s\r\n' "${text:0:4094}" > "$work/ten-notes/Note$slot.TXT"
-done
+"$here/bench/make-ten-notes.sh" "$work/ten-notes"
 
 cases=(bare bare-ten pinlets-empty pinlets-ten)
 declare -A label=([bare]="bare Qt window (floor)" [bare-ten]="bare + ten text windows (ref)"

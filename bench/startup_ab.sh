@@ -33,12 +33,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench-ab.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/runtime" "$work/ten-notes"
 chmod 700 "$work/runtime"
-for slot in $(seq 10); do
-  line="Note $slot: remember the meeting at ten; milk, bread, tea and a caf"$'\xe9'" on the way."
-  text=""
-  while [ ${#text} -lt 4200 ]; do text+="$line"$'\r\n'; done
-  printf '%s\r\n' "${text:0:4094}" > "$work/ten-notes/Note$slot.TXT"
-done
+"$here/bench/make-ten-notes.sh" "$work/ten-notes"
 clean_env=(env -i "PATH=/usr/bin:/bin" "DISPLAY=$DISPLAY" "HOME=$work/home" "LANG=C.UTF-8"
   "XDG_RUNTIME_DIR=$work/runtime" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus"
   "CUPS_SERVER=$work/no-cups.sock" "QT_SCALE_FACTOR=$ratio")
