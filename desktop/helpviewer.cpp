@@ -1,5 +1,6 @@
 #include "desktop/helpviewer.h"
 
+#include "platform/dialogstacking.h"
 #include "platform/pictures.h"
 
 #include <QCloseEvent>
@@ -87,7 +88,10 @@ QString topicHeading(const QTextDocument *document, const QString &anchor)
 
 } // namespace
 
-HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
+// A dialog of the whole program, so that the notes never cover it, with the buttons of an
+// ordinary window, for it is read at length.
+HelpViewer::HelpViewer(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setWindowTitle(QLatin1String(plainTitle));
@@ -135,6 +139,7 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     setGeometry(QRect(QPoint(area.right() - size.width() - 24, area.top() + 48), size));
+    DialogStacking::keepAboveTheProgram(this);
 }
 
 void HelpViewer::openContents(const QString &path)

@@ -27,6 +27,9 @@ test_packages=(
   libsm-dev libice-dev
   # a window manager, where placement, minimising and close requests matter
   openbox
+  # a second one, for the window hints, the centring and the stacking; it reads its settings
+  # through a session bus of its own
+  xfwm4 dbus-daemon
   # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
   weston qt6-wayland
 )
