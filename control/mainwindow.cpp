@@ -14,6 +14,7 @@
 #include "notes/recoveryrecords.h"
 #include "platform/abruptexit.h"
 #include "platform/accessibility.h"
+#include "platform/frameextents.h"
 #include "platform/messages.h"
 #include "platform/pictures.h"
 #include "platform/programend.h"
@@ -237,7 +238,10 @@ void MainWindow::centreOnScreen()
     if (!screen)
         return;
     layout()->activate();
-    const QSize outer = frameGeometry().size();
+    // The outer size counts the window manager's frame and title bar, which exist only once
+    // the window is shown: the window manager tells them beforehand. Without one they are none.
+    const QMargins frame = FrameExtents::beforeFirstShow(this);
+    const QSize outer = size().grownBy(frame);
     const QRect screenArea = screen->geometry();
     const double dx = Twips::screenDpiX();
     const double dy = Twips::screenDpiY();
@@ -245,7 +249,10 @@ void MainWindow::centreOnScreen()
                                             Twips::fromPixels(outer.width(), dx));
     const int top = Twips::centredPosition(Twips::fromPixels(screenArea.height(), dy),
                                            Twips::fromPixels(outer.height(), dy));
-    move(screenArea.left() + Twips::toPixels(left, dx), screenArea.top() + Twips::toPixels(top, dy));
+    // The window's own area is placed inside where the frame will stand; the window manager
+    // puts the frame around it and leaves it there.
+    const QPoint outerCorner(screenArea.left() + Twips::toPixels(left, dx), screenArea.top() + Twips::toPixels(top, dy));
+    setGeometry(QRect(outerCorner + QPoint(frame.left(), frame.top()), size()));
 }
 
 QString MainWindow::colorCode() const

@@ -1,6 +1,7 @@
 #include "desktop/aboutwindow.h"
 
 #include "platform/accessibility.h"
+#include "platform/dialogstacking.h"
 #include "platform/pictures.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
@@ -45,8 +46,10 @@ QFont face(const QString &family, double points, QFont::StyleHint hint)
 
 } // namespace
 
+// A dialog of the whole program: the window manager keeps it above the notes, even when a
+// note is clicked.
 AboutWindow::AboutWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbt"));
@@ -59,6 +62,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     const QRect place = Twips::toScreenRect(4245, 3735, 3555, 2910);
     setGeometry(place);
     setFixedSize(place.size());
+    DialogStacking::keepAboveTheProgram(this);
 
     Pictures::addPushPin(this, 1320);
 

@@ -1,6 +1,7 @@
 #include "desktop/helpviewer.h"
 
 #include "platform/accessibility.h"
+#include "platform/dialogstacking.h"
 #include "platform/pictures.h"
 
 #include <QCloseEvent>
@@ -88,7 +89,10 @@ QString topicHeading(const QTextDocument *document, const QString &anchor)
 
 } // namespace
 
-HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
+// A dialog of the whole program, so that the notes never cover it, with the buttons of an
+// ordinary window, for it is read at length.
+HelpViewer::HelpViewer(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setWindowTitle(QLatin1String(plainTitle));
@@ -139,6 +143,7 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
     setGeometry(QRect(QPoint(area.right() - size.width() - 24, area.top() + 48), size));
+    DialogStacking::keepAboveTheProgram(this);
 }
 
 void HelpViewer::openContents(const QString &path)

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPushButton>
 
+// An ordinary window, not a tool window: the toolkit makes a tool window transient for the
+// whole program, and a window manager then keeps it above the program's own Help and About.
 NoteWindow::NoteWindow(int slot, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_slot(slot)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_slot(slot)
 {
     const NoteWindowDesign &design = NoteDesign::forSlot(slot);
     setObjectName(QStringLiteral("FrmNote%1").arg(slot));

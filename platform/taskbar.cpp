@@ -1,56 +1,23 @@
 #include "platform/taskbar.h"
 
+#include "platform/x11properties.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QObject>
 #include <QWidget>
 
-#include <xcb/xcb.h>
+#include <algorithm>
 
 namespace Taskbar {
 
 namespace {
 
-struct StateAtoms
-{
-    xcb_atom_t state = XCB_ATOM_NONE;
-    xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
-    xcb_atom_t skipPager = XCB_ATOM_NONE;
-};
-
-// The same three atoms serve every window shown, so they are asked for once, together, in one
-// round trip to the X server.
-const StateAtoms &stateAtoms(xcb_connection_t *connection)
-{
-    static xcb_connection_t *askedOn = nullptr;
-    static StateAtoms atoms;
-    if (askedOn == connection)
-        return atoms;
-    const char *names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-    xcb_intern_atom_cookie_t cookies[3];
-    for (int i = 0; i < 3; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(names[i])), names[i]);
-    xcb_atom_t *targets[] = {&atoms.state, &atoms.skipTaskbar, &atoms.skipPager};
-    for (int i = 0; i < 3; ++i) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        *targets[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-    }
-    askedOn = connection;
-    return atoms;
-}
-
-xcb_connection_t *x11Connection()
-{
-    QNativeInterface::QX11Application *x11 = nullptr;
-    if (qGuiApp)
-        x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// Sets the hint on the window just before it is mapped. The show event arrives after the
-// native window exists and before the window manager sees it, and the toolkit keeps state
-// atoms it finds on an unmapped window.
+// Qt's X11 plugin offers no skip-taskbar or skip-pager state, so the two atoms go into the
+// window's _NET_WM_STATE just before it is mapped: the show event arrives after the native
+// window exists and before the window manager sees it, and the toolkit keeps the state atoms
+// it finds on an unmapped window. Each is added only when it is missing: a window manager
+// that keeps the property while the window is hidden finds each once at every show, and one
+// that drops it when it lets the window go gets it back.
 class SkipTaskbarHint final : public QObject
 {
 public:
@@ -66,13 +33,22 @@ public:
 private:
     static void apply(QWidget *window)
     {
-        xcb_connection_t *connection = x11Connection();
+        xcb_connection_t *connection = X11Properties::connection();
         if (!connection || !window->windowHandle())
             return;
-        const StateAtoms &atoms = stateAtoms(connection);
-        const xcb_atom_t hints[] = {atoms.skipTaskbar, atoms.skipPager};
+        const std::vector<xcb_atom_t> atoms = X11Properties::atoms(
+            connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
         const auto id = static_cast<xcb_window_t>(window->winId());
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32, 2, hints);
+        std::vector<uint32_t> states = X11Properties::values(connection, id, atoms[0], XCB_ATOM_ATOM);
+        const std::size_t before = states.size();
+        for (const xcb_atom_t hint : {atoms[1], atoms[2]}) {
+            if (std::find(states.begin(), states.end(), hint) == states.end())
+                states.push_back(hint);
+        }
+        if (states.size() == before)
+            return;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(states.size()), states.data());
         xcb_flush(connection);
     }
 };

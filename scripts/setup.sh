@@ -33,6 +33,9 @@ test_packages=(
   libsm-dev libice-dev
   # a window manager, where placement, minimising and close requests matter
   openbox
+  # a second one, for the window hints, the centring and the stacking; it reads its settings
+  # through a session bus of its own
+  xfwm4 dbus-daemon
   # a headless Wayland compositor and Qt's Wayland plugin, for a Wayland session beside X
   weston qt6-wayland
   # the accessible tree read as a screen reader reads it, on a session bus of the test's own

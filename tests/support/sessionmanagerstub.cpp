@@ -157,6 +157,15 @@ int main(int argc, char *argv[])
     action.sa_handler = [](int) { stopRequested = 1; };
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The two signals are let in only while the loop waits in ppoll, so one that comes between
+    // the check of stopRequested and the wait still ends the wait.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
 
     // Written whole, then renamed, so the test never reads half an address.
     const std::string addressFile = argv[1];
@@ -182,7 +191,7 @@ int main(int argc, char *argv[])
         }
         if (inputOpen)
             fds.push_back({STDIN_FILENO, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0)
+        if (ppoll(fds.data(), fds.size(), nullptr, &waitMask) < 0)
             continue;
 
         for (int i = 0; i < listenCount; ++i) {
