@@ -19,6 +19,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pinlets ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 2.0 ] || fail "Version is '$(field Version)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Recommends)" = "fonts-dejavu-core, qt6-translations-l10n" ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 # Versions as dpkg-shlibdeps writes them, from the libraries' symbol files.
 for dep in 'libc6 (>= ' 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' \
@@ -30,7 +31,9 @@ dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$tmp/contents"
 for file in ./usr/bin/pinlets ./usr/share/applications/org.pinlets.Pinlets.desktop \
             ./usr/share/metainfo/org.pinlets.Pinlets.metainfo.xml ./usr/share/man/man1/pinlets.1.gz \
             ./usr/share/pinlets/Pinlets.hlp ./usr/share/doc/pinlets/copyright \
-            ./usr/share/doc/pinlets/changelog.gz ./usr/share/licenses/pinlets/LICENSE; do
+            ./usr/share/doc/pinlets/changelog.gz ./usr/share/licenses/pinlets/LICENSE \
+            ./usr/share/icons/hicolor/scalable/apps/org.pinlets.Pinlets.svg \
+            ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/org.pinlets.Pinlets.png; do
     grep -qx -- "-[rwx-]* $file" "$tmp/contents" || fail "the package lacks $file"
 done
 grep -qx -- '-rwxr-xr-x ./usr/bin/pinlets' "$tmp/contents" || fail "/usr/bin/pinlets is not mode 755"
