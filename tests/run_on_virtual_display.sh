@@ -77,7 +77,8 @@ kill -INT -- "-$runner"
 wait "$runner" || true
 runner=""
 if kill -0 "$program" 2>/dev/null; then fail "the program $program still runs"; fi
-[ ! -e "/tmp/.X11-unix/X${display#:}" ] || fail "the display $display is still there"
+# The server itself, not its socket: another run may take the same display number at once.
+if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then fail "the display $display (Xvfb $server) is still there"; fi
 if grep -q 'X11 connection broke' "$log"; then fail "the display went away before the program ended"; fi
 grep -q 'milk tea' "$notes/Note1.TXT" || fail "note 1 holds '$(cat "$notes/Note1.TXT")', not the typed ' tea'"
 
