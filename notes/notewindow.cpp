@@ -4,6 +4,7 @@
 #include "notes/notewindowdesign.h"
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
+#include "platform/placeaftermap.h"
 #include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
@@ -62,6 +63,8 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     });
 
     Taskbar::keepOff(this);
+    // Windows 1 and 3 begin left of the screen's edge, and stay there under every window manager.
+    PlaceAfterMap::keep(this);
 }
 
 QString NoteWindow::text() const

@@ -231,6 +231,20 @@ std::unique_ptr<MainWindow> start()
     return window;
 }
 
+// A move of the window from another program, as a window manager's move or a person's drag
+// with it reaches the window: a configure request, which the window manager carries out.
+bool moveOnScreen(xcb_window_t window, QPoint to)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                              QString::number(to.x()), QString::number(to.y())});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
+        qWarning("moveOnScreen: xdotool failed: %s", xdotool.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWindowHints final : public QObject
@@ -333,12 +347,51 @@ private slots:
         QTRY_VERIFY(managed(window));
         // The window manager may still be placing the window; what stands after the wait counts.
         (void)QTest::qWaitFor([&] { return innerRect(window) == place; }, 2000);
-        // xfwm4 pulls every window that it maps wholly onto the screen.
-        if (qEnvironmentVariable("EXPECTED_WM") == "Xfwm4" && place.left() < 0)
-            QEXPECT_FAIL("", "xfwm4 moves a note that begins left of the screen's edge to the edge", Abort);
         QCOMPARE(innerRect(window), place);
         // No frame, no title bar: the window manager adds nothing around a note.
         QCOMPARE(outerRect(window), place);
+        // The program knows where its note stands.
+        QTRY_COMPARE(window->geometry(), place);
+    }
+
+    // Once a note stands at its place, a move by someone else (the person dragging it with
+    // the window manager, or the window manager itself) is not undone, and the note shown
+    // again after it was hidden comes back where it was moved to.
+    void aMovedNoteStaysWhereItWasMoved_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QPoint>("movedTo");
+        QTest::newRow("note 1, from left of the edge") << 1 << QRect(-5, 97, 202, 130) << QPoint(300, 600);
+        QTest::newRow("note 10, to left of the edge") << 10 << QRect(625, 95, 202, 130) << QPoint(-20, 700);
+    }
+    void aMovedNoteStaysWhereItWasMoved()
+    {
+        QFETCH(int, slot);
+        QFETCH(QRect, place);
+        QFETCH(QPoint, movedTo);
+        WorkingFolder folder;
+        putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
+        const std::unique_ptr<MainWindow> program = start();
+        QWidget *window = note(slot);
+        QVERIFY(window);
+        QTRY_VERIFY(managed(window));
+        QTRY_COMPARE(innerRect(window), place);
+
+        QVERIFY(moveOnScreen(idOf(window), movedTo));
+        QTRY_COMPARE(innerRect(window).topLeft(), movedTo);
+        QTRY_COMPARE(window->pos(), movedTo);
+        // Nothing is waiting to put it back: the program's own geometry and the server's
+        // agree, and stay so while the events of the move are handled.
+        QTest::qWait(300);
+        QCOMPARE(innerRect(window).topLeft(), movedTo);
+
+        window->hide();
+        QTRY_VERIFY(withdrawn(window));
+        window->show();
+        QTRY_VERIFY(managed(window));
+        (void)QTest::qWaitFor([&] { return innerRect(window).topLeft() == movedTo; }, 2000);
+        QCOMPARE(innerRect(window).topLeft(), movedTo);
     }
 
     // At the start the control window takes the keyboard, on New Pinlet, after the notes that
