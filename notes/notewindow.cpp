@@ -4,14 +4,17 @@
 #include "notes/notewindowdesign.h"
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
+#include "platform/placeaftermap.h"
 #include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 // An ordinary window, not a tool window: the toolkit makes a tool window transient for the
 // whole program, and a window manager then keeps it above the program's own Help and About.
@@ -62,6 +65,8 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     });
 
     Taskbar::keepOff(this);
+    // Windows 1 and 3 begin left of the screen's edge, and stay there under every window manager.
+    PlaceAfterMap::keep(this);
 }
 
 QString NoteWindow::text() const
@@ -111,9 +116,19 @@ void NoteWindow::paintEvent(QPaintEvent *event)
 
 void NoteWindow::showEvent(QShowEvent *event)
 {
+    // A note that appears while the program is in use is ready for typing. The notes that come
+    // with the start leave the keyboard to the control window shown right after them: a request
+    // of their own, or a window manager that focuses each window it maps, could otherwise give
+    // a note the keyboard after the control window took it.
+    // The toolkit reads Qt::WA_ShowWithoutActivating only when it makes the native window, so
+    // the window's own flag is set at every show; on X11 it maps the window with a user time
+    // of 0, which asks the window manager not to focus it.
+    const bool programInUse = QApplication::activeWindow() != nullptr;
+    if (QWindow *native = windowHandle())
+        native->setProperty("_q_showWithoutActivating", !programInUse);
     QWidget::showEvent(event);
-    // A note that appears is ready for typing.
-    activateWindow();
+    if (programInUse)
+        activateWindow();
     m_text->setFocus(Qt::OtherFocusReason);
 }
 

@@ -231,6 +231,27 @@ std::unique_ptr<MainWindow> start()
     return window;
 }
 
+// The window that the window manager says holds the keyboard; none without one.
+xcb_window_t activeOnRoot()
+{
+    const std::vector<uint32_t> active = values(root(), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : active.front();
+}
+
+// A move of the window from another program, as a window manager's move or a person's drag
+// with it reaches the window: a configure request, which the window manager carries out.
+bool moveOnScreen(xcb_window_t window, QPoint to)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
+                                              QString::number(to.x()), QString::number(to.y())});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0) {
+        qWarning("moveOnScreen: xdotool failed: %s", xdotool.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWindowHints final : public QObject
@@ -333,32 +354,91 @@ private slots:
         QTRY_VERIFY(managed(window));
         // The window manager may still be placing the window; what stands after the wait counts.
         (void)QTest::qWaitFor([&] { return innerRect(window) == place; }, 2000);
-        // xfwm4 pulls every window that it maps wholly onto the screen.
-        if (qEnvironmentVariable("EXPECTED_WM") == "Xfwm4" && place.left() < 0)
-            QEXPECT_FAIL("", "xfwm4 moves a note that begins left of the screen's edge to the edge", Abort);
         QCOMPARE(innerRect(window), place);
         // No frame, no title bar: the window manager adds nothing around a note.
         QCOMPARE(outerRect(window), place);
+        // The program knows where its note stands.
+        QTRY_COMPARE(window->geometry(), place);
+    }
+
+    // Once a note stands at its place, a move by someone else (the person dragging it with
+    // the window manager, or the window manager itself) is not undone, and the note shown
+    // again after it was hidden comes back where it was moved to.
+    void aMovedNoteStaysWhereItWasMoved_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QPoint>("movedTo");
+        QTest::newRow("note 1, from left of the edge") << 1 << QRect(-5, 97, 202, 130) << QPoint(300, 600);
+        QTest::newRow("note 10, to left of the edge") << 10 << QRect(625, 95, 202, 130) << QPoint(-20, 700);
+    }
+    void aMovedNoteStaysWhereItWasMoved()
+    {
+        QFETCH(int, slot);
+        QFETCH(QRect, place);
+        QFETCH(QPoint, movedTo);
+        WorkingFolder folder;
+        putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
+        const std::unique_ptr<MainWindow> program = start();
+        QWidget *window = note(slot);
+        QVERIFY(window);
+        QTRY_VERIFY(managed(window));
+        QTRY_COMPARE(innerRect(window), place);
+
+        QVERIFY(moveOnScreen(idOf(window), movedTo));
+        QTRY_COMPARE(innerRect(window).topLeft(), movedTo);
+        QTRY_COMPARE(window->pos(), movedTo);
+        // Nothing is waiting to put it back: the program's own geometry and the server's
+        // agree, and stay so while the events of the move are handled.
+        QTest::qWait(300);
+        QCOMPARE(innerRect(window).topLeft(), movedTo);
+
+        window->hide();
+        QTRY_VERIFY(withdrawn(window));
+        window->show();
+        QTRY_VERIFY(managed(window));
+        (void)QTest::qWaitFor([&] { return innerRect(window).topLeft() == movedTo; }, 2000);
+        QCOMPARE(innerRect(window).topLeft(), movedTo);
     }
 
     // At the start the control window takes the keyboard, on New Pinlet, after the notes that
-    // hold text came on the screen; a note that a click on New opens takes it next, ready for
-    // typing, under the window manager as without one.
+    // hold text came on the screen, and keeps it once the window manager has dealt with every
+    // window of the start; a note that a click on New opens takes it next, ready for typing,
+    // under the window manager as without one. A window manager that focuses each window it
+    // maps (xfwm4 does) decides by the order in which it handles the start's windows, which
+    // varies from start to start: several starts show whether a note can take the keyboard.
     void keyboardAtTheStartAndForANewNote()
     {
-        WorkingFolder folder;
-        putFile("Note5.TXT", "call the plumber\r\n");
-        putFile("Note6.TXT", "water the plants\r\n");
-        const std::unique_ptr<MainWindow> program = start();
-        QTRY_VERIFY(managed(note(5)) && managed(note(6)) && managed(program.get()));
-        QVERIFY(QTest::qWaitForWindowActive(program.get()));
-        QCOMPARE(QApplication::focusWidget(), program->button("cmdNew"));
+        const int starts = underWindowManager() ? 8 : 1;
+        for (int run = 1; run <= starts; ++run) {
+            WorkingFolder folder;
+            putFile("Note5.TXT", "call the plumber\r\n");
+            putFile("Note6.TXT", "water the plants\r\n");
+            const std::unique_ptr<MainWindow> program = start();
+            QTRY_VERIFY(managed(note(5)) && managed(note(6)) && managed(program.get()));
+            QVERIFY2(QTest::qWaitForWindowActive(program.get()), qPrintable(QStringLiteral("start %1").arg(run)));
+            // The window manager names the window it gave the keyboard to on the root.
+            if (underWindowManager())
+                QTRY_COMPARE(activeOnRoot(), idOf(program.get()));
+            // A note's late request for the keyboard would land within this while.
+            QTest::qWait(200);
+            QVERIFY2(program->isActiveWindow(), qPrintable(QStringLiteral("start %1: %2 holds the keyboard")
+                                                               .arg(run)
+                                                               .arg(QApplication::activeWindow()
+                                                                        ? QApplication::activeWindow()->objectName()
+                                                                        : QStringLiteral("no window"))));
+            QCOMPARE(QApplication::focusWidget(), program->button("cmdNew"));
+            if (underWindowManager())
+                QCOMPARE(activeOnRoot(), idOf(program.get()));
 
-        QPushButton *newPinlet = program->button("cmdNew");
-        QVERIFY(clickOnScreen(newPinlet->mapToGlobal(newPinlet->rect().center())));
-        QTRY_VERIFY(note(1) && note(1)->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(note(1)));
-        QCOMPARE(QApplication::focusWidget()->objectName(), QString("txtNote1"));
+            if (run < starts)
+                continue;
+            QPushButton *newPinlet = program->button("cmdNew");
+            QVERIFY(clickOnScreen(newPinlet->mapToGlobal(newPinlet->rect().center())));
+            QTRY_VERIFY(note(1) && note(1)->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(note(1)));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString("txtNote1"));
+        }
     }
 
     // Help and About are the windows a person opens to read: the notes never cover them, not
