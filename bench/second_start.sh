@@ -18,7 +18,7 @@ pinlets=$(realpath -- "${1:-$here/build/pinlets}")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench-second.XXXXXXXX")
 first=""
 cleanup() {
-    [ -n "$first" ] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null
+    if [ -n "$first" ]; then kill "$first" 2>/dev/null || true; wait "$first" 2>/dev/null || true; fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT

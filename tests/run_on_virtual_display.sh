@@ -11,7 +11,7 @@ notes=$tmp/notes
 log=$tmp/run.log
 runner=""
 cleanup() {
-    [ -n "$runner" ] && kill -TERM -- "-$runner" 2>/dev/null && wait "$runner" 2>/dev/null
+    if [ -n "$runner" ]; then kill -TERM -- "-$runner" 2>/dev/null || true; wait "$runner" 2>/dev/null || true; fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT

@@ -26,10 +26,15 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-xvfb.XXXXXXXX")
 xvfb=""
 wmpid=""
 wmbus=""
+# How the servers end says nothing of the command's result: the script's status stays the
+# command's however they end (under set -e, a failing last step here would replace it).
 cleanup() {
-    [[ -n "$wmpid" ]] && kill "$wmpid" 2>/dev/null && wait "$wmpid" 2>/dev/null
-    [[ -n "$wmbus" ]] && kill "$wmbus" 2>/dev/null && wait "$wmbus" 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    local pid
+    for pid in "$wmpid" "$wmbus" "$xvfb"; do
+        [[ -n "$pid" ]] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$tmp"
 }
 trap cleanup EXIT
