@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the existing build (cpack, no second compile) and checks it:
 # its control fields, dependencies found by dpkg-shlibdeps, a stripped binary, every file of
-# the install layout, and no error from lintian.
+# the install layout, no error from lintian, and none of its hardening notes.
 # Usage: deb_package.sh SOURCE-DIR BUILD-DIR
 set -uo pipefail
 src=$1
@@ -44,10 +44,12 @@ dpkg-deb -x "$deb" "$tmp/x"
 kind=$(file -b "$tmp/x/usr/bin/pinlets")
 [[ "$kind" == *", stripped"* ]] || fail "the packaged binary is not stripped: $kind"
 
-lintian --no-tag-display-limit "$deb" > "$tmp/lintian" 2> "$tmp/lintian.err"
+lintian --no-tag-display-limit --display-info "$deb" > "$tmp/lintian" 2> "$tmp/lintian.err"
 status=$?
 echo "lintian said (status $status):"
 cat "$tmp/lintian"
 grep '^E: ' "$tmp/lintian" && fail "lintian reports errors"
+# The binary is built hardened: fortified calls, and relocations bound at start.
+grep ' hardening-' "$tmp/lintian" && fail "lintian finds the binary not hardened"
 [ "$status" -le 1 ] || { cat "$tmp/lintian.err" >&2; fail "lintian could not run (status $status)"; }
 finish "Debian package"
