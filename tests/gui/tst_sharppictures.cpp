@@ -5,7 +5,7 @@
 // the desktop's Xft.dpi.
 #include "tests/support/committedpictures.h"
 #include "tests/support/onscreen.h"
-#include "tests/support/x11properties.h"
+#include "tests/support/x11window.h"
 
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(program.get()));
         const int ratio = int(screenRatio());
         QList<int> sizes;
-        for (const QImage &icon : X11Properties::windowIcons(program.get())) {
+        for (const QImage &icon : X11Window::windowIcons(program.get())) {
             sizes << icon.width();
             const QString file = icon.width() == 32 ? QStringLiteral("notepad.xpm")
                                                      : QStringLiteral("icons/%1x%1/org.pinlets.Pinlets.png").arg(icon.width());

@@ -6,6 +6,7 @@
 // with-xvfb.sh --wm started; EXPECTED_WM names it (empty: none), so a test that should run
 // under a window manager never passes without one.
 #include "tests/support/onscreen.h"
+#include "tests/support/x11window.h"
 
 #include <QProcess>
 #include <QTest>
@@ -23,46 +24,11 @@ using namespace OnScreen;
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t root()
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-}
-
-xcb_atom_t atom(const char *name)
-{
-    xcb_connection_t *c = connection();
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
-}
-
-xcb_window_t idOf(QWidget *window)
-{
-    return static_cast<xcb_window_t>(window->winId());
-}
-
-// A property of 32-bit values as the server holds it; empty when it is not set.
-std::vector<uint32_t> values(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    xcb_connection_t *c = connection();
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    std::vector<uint32_t> found;
-    if (reply && reply->format == 32) {
-        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
-        found.assign(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return found;
-}
+using X11Window::atom;
+using X11Window::connection;
+using X11Window::idOf;
+using X11Window::root;
+using X11Window::values;
 
 QString utf8Property(xcb_window_t window, const char *name)
 {
@@ -220,17 +186,6 @@ bool clickOnScreen(QPoint at)
 // taking the keyboard from an earlier one (xfwm4 does) may leave the control window of a
 // second start in one test run without it, so the start waits for the window on the screen,
 // not for the keyboard.
-std::unique_ptr<MainWindow> start()
-{
-    QApplication::setQuitOnLastWindowClosed(false);
-    ReturnKeyFilter::installOnApplication();
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("start: the control window never came on the screen");
-    return window;
-}
-
 // The window that the window manager says holds the keyboard; none without one.
 xcb_window_t activeOnRoot()
 {
@@ -279,7 +234,7 @@ private slots:
         QFETCH(QString, name);
         WorkingFolder folder;
         putFile("Note3.TXT", "buy stamps\r\n");
-        const std::unique_ptr<MainWindow> program = start();
+        const std::unique_ptr<MainWindow> program = startProgram();
         QWidget *window = topLevel(name);
         QVERIFY(window);
         QTRY_VERIFY(managed(window));
@@ -301,7 +256,7 @@ private slots:
     void controlWindowCentredWithItsFrame()
     {
         WorkingFolder folder;
-        const std::unique_ptr<MainWindow> program = start();
+        const std::unique_ptr<MainWindow> program = startProgram();
         QTRY_VERIFY(managed(program.get()));
         QCOMPARE(program->centralWidget()->size(), QSize(231, 177));
         const QRect inner = innerRect(program.get());
@@ -348,7 +303,7 @@ private slots:
         QFETCH(QRect, place);
         WorkingFolder folder;
         putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
-        const std::unique_ptr<MainWindow> program = start();
+        const std::unique_ptr<MainWindow> program = startProgram();
         QWidget *window = note(slot);
         QVERIFY(window);
         QTRY_VERIFY(managed(window));
@@ -379,7 +334,7 @@ private slots:
         QFETCH(QPoint, movedTo);
         WorkingFolder folder;
         putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
-        const std::unique_ptr<MainWindow> program = start();
+        const std::unique_ptr<MainWindow> program = startProgram();
         QWidget *window = note(slot);
         QVERIFY(window);
         QTRY_VERIFY(managed(window));
@@ -414,7 +369,7 @@ private slots:
             WorkingFolder folder;
             putFile("Note5.TXT", "call the plumber\r\n");
             putFile("Note6.TXT", "water the plants\r\n");
-            const std::unique_ptr<MainWindow> program = start();
+            const std::unique_ptr<MainWindow> program = startProgram();
             QTRY_VERIFY(managed(note(5)) && managed(note(6)) && managed(program.get()));
             QVERIFY2(QTest::qWaitForWindowActive(program.get()), qPrintable(QStringLiteral("start %1").arg(run)));
             // The window manager names the window it gave the keyboard to on the root.
@@ -450,7 +405,7 @@ private slots:
         WorkingFolder folder;
         for (int slot = 1; slot <= 10; ++slot)
             putFile(QStringLiteral("Note%1.TXT").arg(slot), "a note\r\n");
-        const std::unique_ptr<MainWindow> program = start();
+        const std::unique_ptr<MainWindow> program = startProgram();
         for (int slot = 1; slot <= 10; ++slot)
             QTRY_VERIFY(managed(note(slot)));
 

@@ -4,7 +4,7 @@
 // their own and must carry the program's too.
 #include "platform/programidentity.h"
 #include "tests/support/onscreen.h"
-#include "tests/support/x11properties.h"
+#include "tests/support/x11window.h"
 
 #include <QTest>
 
@@ -22,8 +22,8 @@ struct Identity
 Identity identityOf(QWidget *window)
 {
     Identity seen;
-    seen.windowClass = X11Properties::windowClass(window);
-    for (const QImage &icon : X11Properties::windowIcons(window)) {
+    seen.windowClass = X11Window::windowClass(window);
+    for (const QImage &icon : X11Window::windowIcons(window)) {
         if (icon.width() == icon.height())
             seen.iconSizes << icon.width();
         if (icon.size() == QSize(32, 32))
