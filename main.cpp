@@ -1,12 +1,12 @@
+#include "control/commandline.h"
 #include "control/mainwindow.h"
+#include "control/notesfolder.h"
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
 #include "platform/programidentity.h"
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
 #include "platform/windowsystem.h"
-#include "control/commandline.h"
-#include "control/notesfolder.h"
 
 #include <QApplication>
 
@@ -46,9 +46,10 @@ int settleCommandLine(int argc, char *argv[])
         folder = line.folderName;
     else if (line.folder == CommandLine::Folder::User)
         folder = NotesFolder::userFolder();
-    QString error;
-    if (!folder.isEmpty() && !NotesFolder::enter(folder, &error)) {
-        std::fprintf(stderr, "pinlets: %s\n", error.toLocal8Bit().constData());
+    if (folder.isEmpty())
+        return -1;
+    if (const QString refused = NotesFolder::enter(folder); !refused.isEmpty()) {
+        std::fprintf(stderr, "pinlets: %s\n", refused.toLocal8Bit().constData());
         return 1;
     }
     return -1;

@@ -17,7 +17,17 @@ QString userFolder()
     return QDir::cleanPath(dataHome + QStringLiteral("/pinlets"));
 }
 
-bool enter(const QString &path, QString *error)
+namespace {
+
+// The system's reason for the call that just failed, which set errno.
+QString systemReason(int why)
+{
+    return why ? QString::fromLocal8Bit(std::strerror(why)) : QStringLiteral("the system refused");
+}
+
+} // namespace
+
+QString enter(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     // The notes are private: a folder made here, and every parent made on the way, is the
@@ -31,28 +41,16 @@ bool enter(const QString &path, QString *error)
         const QFileInfo step(sofar);
         if (step.isDir())
             continue;
-        if (step.exists() || step.isSymLink()) {
-            *error = QStringLiteral("cannot create the notes folder %1: %2 is not a folder").arg(absolute, sofar);
-            return false;
-        }
+        if (step.exists() || step.isSymLink())
+            return QStringLiteral("cannot create the notes folder %1: %2 is not a folder").arg(absolute, sofar);
         errno = 0;
-        if (!QDir().mkdir(sofar, ownerOnly) && !QFileInfo(sofar).isDir()) {
-            const int why = errno;
-            *error = QStringLiteral("cannot create the notes folder %1: %2")
-                         .arg(absolute, why ? QString::fromLocal8Bit(std::strerror(why))
-                                            : QStringLiteral("the system refused"));
-            return false;
-        }
+        if (!QDir().mkdir(sofar, ownerOnly) && !QFileInfo(sofar).isDir())
+            return QStringLiteral("cannot create the notes folder %1: %2").arg(absolute, systemReason(errno));
     }
     errno = 0;
-    if (!QDir::setCurrent(absolute)) {
-        const int why = errno;
-        *error = QStringLiteral("cannot use the notes folder %1: %2")
-                     .arg(absolute, why ? QString::fromLocal8Bit(std::strerror(why))
-                                        : QStringLiteral("the system refused"));
-        return false;
-    }
-    return true;
+    if (!QDir::setCurrent(absolute))
+        return QStringLiteral("cannot use the notes folder %1: %2").arg(absolute, systemReason(errno));
+    return {};
 }
 
 } // namespace NotesFolder

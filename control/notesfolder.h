@@ -11,7 +11,8 @@ namespace NotesFolder {
 QString userFolder();
 
 // Makes path the working folder, creating it and any missing parents with mode 0700 first.
-// On failure returns false and says why in *error; the working folder is then unchanged.
-bool enter(const QString &path, QString *error);
+// Returns an empty string when it is done, or why it could not be; the working folder is then
+// unchanged.
+QString enter(const QString &path);
 
 } // namespace NotesFolder

@@ -157,15 +157,15 @@ private slots:
         QVERIFY(QFile::setPermissions("kept", QFile::permissions("kept") | QFile::ReadOther | QFile::ExeOther));
         const QFile::Permissions keptBefore = QFile::permissions("kept");
 
-        QString error;
-        QVERIFY2(NotesFolder::enter("kept/share/pinlets", &error), qPrintable(error));
+        const QString refused = NotesFolder::enter("kept/share/pinlets");
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
         QCOMPARE(QDir::currentPath(), top.path() + "/kept/share/pinlets");
         QCOMPARE(QFile::permissions(top.path() + "/kept/share/pinlets"), ownerOnly);
         QCOMPARE(QFile::permissions(top.path() + "/kept/share"), ownerOnly);
         QCOMPARE(QFile::permissions(top.path() + "/kept"), keptBefore);
 
         // Entering it again changes nothing.
-        QVERIFY(NotesFolder::enter(top.path() + "/kept/share/pinlets", &error));
+        QCOMPARE(NotesFolder::enter(top.path() + "/kept/share/pinlets"), QString());
         QCOMPARE(QDir::currentPath(), top.path() + "/kept/share/pinlets");
     }
 
@@ -185,9 +185,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
-        QString error;
-        QVERIFY(!NotesFolder::enter(folder, &error));
-        QCOMPARE(error, QString("cannot create the notes folder %1/%2: %1/%3 is not a folder").arg(top.path(), folder, named));
+        QCOMPARE(NotesFolder::enter(folder), QString("cannot create the notes folder %1/%2: %1/%3 is not a folder").arg(top.path(), folder, named));
         QCOMPARE(QDir::currentPath(), top.path());
         QVERIFY(QFileInfo("notes").isFile());
     }
