@@ -344,10 +344,6 @@ def folder_entries(folder):
     return sorted(n for n in os.listdir(folder) if n != ".pinlets")
 
 
-def wait_file(path, timeout=10.0, what=None):
-    return wait_for(lambda: os.path.exists(path), timeout, what or f"file {path}")
-
-
 def let_others_through(path):
     """Lets every user pass through PATH and the folders above it, as a program run as another
     user (or cupsd's filters, run as lp) must to reach its files."""

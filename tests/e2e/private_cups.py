@@ -20,6 +20,8 @@ import threading
 import time
 from pathlib import Path
 
+from pinlets_driver import let_others_through, wait_for
+
 HERE = Path(__file__).resolve().parent
 
 CUPS_FILES_CONF = """ServerRoot {c}/etc
@@ -81,14 +83,6 @@ DecodeHexStrings 1
 """
 
 
-def _wait(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() >= deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.05)
-
-
 def _output(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout
 
@@ -96,15 +90,6 @@ def _output(*command):
 def _namespaces_work():
     return subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
                           stderr=subprocess.DEVNULL).returncode == 0
-
-
-def _let_others_through(path):
-    """cupsd's filters run as lp when root starts it: lp must pass through every folder above
-    the server's own."""
-    for folder in [path, *path.parents]:
-        st = folder.stat()
-        if st.st_uid == os.geteuid() and st.st_mode & 0o011 != 0o011:
-            folder.chmod(st.st_mode | 0o011)
 
 
 class PrivateCups:
@@ -148,7 +133,7 @@ class PrivateCups:
             (c / "tmp").mkdir(exist_ok=True)
             shutil.chown(c / "tmp", group="lp")
             (c / "tmp").chmod(0o1770)
-            _let_others_through(c.parent)
+            let_others_through(c.parent)
         else:
             # Unprivileged, cupsd runs every filter and backend as this user.
             user, group = _output("id", "-un").strip(), _output("id", "-gn").strip()
@@ -186,7 +171,7 @@ class PrivateCups:
             assert self.process.poll() is None, \
                 "cupsd ended: " + (c / "log" / "cupsd.out").read_text(errors="replace")
             return os.path.exists(self.socket) and "is running" in self._lp_output("lpstat", "-r")
-        _wait(running, 20, "cupsd to come up")
+        wait_for(running, 20, "cupsd to come up")
         ppd = Path("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd")
         if ppd.is_file():
             self._admin("lpadmin", "-p", self.queue, "-v", uri, "-P", str(ppd), "-E")
@@ -239,7 +224,7 @@ class PrivateCups:
             if self.process is not None and self._lp_output("lpstat", "-o").strip():
                 return False
             return all(subprocess.run(["pdfinfo", str(f)], capture_output=True).returncode == 0 for f in files)
-        _wait(done, timeout, f"{count} printed PDF(s) in {self.pdf_dir}")
+        wait_for(done, timeout, f"{count} printed PDF(s) in {self.pdf_dir}")
         return self.pdfs()
 
 
