@@ -20,13 +20,22 @@ for file in bin/pinlets share/applications/org.pinlets.Pinlets.desktop \
     [ -f "$usr/$file" ] || fail "the install lacks /usr/$file"
 done
 [ -x "$usr/bin/pinlets" ] || fail "/usr/bin/pinlets is not executable"
-# The icons are drawn elsewhere; whichever the source holds must reach the hicolor theme.
-for icon in "$src"/resources/icons/*/org.pinlets.Pinlets.*; do
-    [ -e "$icon" ] || continue
-    size=$(basename "$(dirname "$icon")")
-    [ -f "$usr/share/icons/hicolor/$size/apps/$(basename "$icon")" ] ||
-        fail "the icon $size/$(basename "$icon") is not in the hicolor theme"
+# The icon set where desktops look for it: one PNG of each size in its own folder of the
+# hicolor theme, the scalable SVG, and nothing else there that could be taken for an icon.
+theme=$usr/share/icons/hicolor
+for size in 16 24 32 48 64 128 256; do
+    icon=$theme/${size}x${size}/apps/org.pinlets.Pinlets.png
+    if [ ! -f "$icon" ]; then
+        fail "the icon set lacks ${size}x${size}"
+        continue
+    fi
+    got=$(identify -format '%m %wx%h' "$icon")
+    [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
 done
+cmp -s "$theme/scalable/apps/org.pinlets.Pinlets.svg" "$src/resources/notepad.svg" ||
+    fail "the scalable icon is missing or is not the note pad's master"
+extra=$(find "$theme" -type f ! -name org.pinlets.Pinlets.png ! -name org.pinlets.Pinlets.svg | xargs)
+[ -z "$extra" ] || fail "unexpected files in the icon theme: $extra"
 # Nothing outside the prefix, nothing of the tests or the benchmark.
 outside=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr | xargs)
 [ -z "$outside" ] || fail "the install writes outside the prefix: $outside"
