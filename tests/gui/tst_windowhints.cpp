@@ -207,6 +207,20 @@ bool moveOnScreen(xcb_window_t window, QPoint to)
     return true;
 }
 
+// A fresh folder holding only the given note's file, and the program started in it.
+struct OneNoteShown
+{
+    explicit OneNoteShown(int slot)
+    {
+        putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
+        program = startProgram();
+        window = note(slot);
+    }
+    WorkingFolder folder;
+    std::unique_ptr<MainWindow> program;
+    QWidget *window = nullptr;
+};
+
 } // namespace
 
 class TestWindowHints final : public QObject
@@ -301,10 +315,8 @@ private slots:
     {
         QFETCH(int, slot);
         QFETCH(QRect, place);
-        WorkingFolder folder;
-        putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
-        const std::unique_ptr<MainWindow> program = startProgram();
-        QWidget *window = note(slot);
+        const OneNoteShown shown(slot);
+        QWidget *window = shown.window;
         QVERIFY(window);
         QTRY_VERIFY(managed(window));
         // The window manager may still be placing the window; what stands after the wait counts.
@@ -332,10 +344,8 @@ private slots:
         QFETCH(int, slot);
         QFETCH(QRect, place);
         QFETCH(QPoint, movedTo);
-        WorkingFolder folder;
-        putFile(QStringLiteral("Note%1.TXT").arg(slot), "here\r\n");
-        const std::unique_ptr<MainWindow> program = startProgram();
-        QWidget *window = note(slot);
+        const OneNoteShown shown(slot);
+        QWidget *window = shown.window;
         QVERIFY(window);
         QTRY_VERIFY(managed(window));
         QTRY_COMPARE(innerRect(window), place);
