@@ -2,7 +2,7 @@
 #include "control/mainwindow.h"
 #include "control/notesfolder.h"
 #include "platform/instancechannel.h"
-#include "platform/instancelock.h"
+#include "platform/posix/instancelock.h"
 #include "platform/programidentity.h"
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
@@ -16,10 +16,10 @@ namespace {
 
 // A second start in a folder where a copy runs must not show the same notes twice, nor later
 // save stale text over the running copy's: it hands over to that copy and ends.
-int handOverToRunningCopy(int argc, char *argv[])
+int handOverToRunningCopy(int argc, char *argv[], const QString &channelPath)
 {
     QCoreApplication app(argc, argv);
-    if (InstanceChannel::askToShow(InstanceChannel::nameForWorkingFolder(), 5000))
+    if (InstanceChannel::askToShow(channelPath, 5000))
         return 0;
     std::fputs("Pinlets already runs in this folder and does not answer.\n", stderr);
     return 1;
@@ -72,7 +72,10 @@ int main(int argc, char *argv[])
     InstanceLock lock;
     const InstanceLock::Claim claim = lock.claim();
     if (claim == InstanceLock::Claim::HeldByOther)
-        return handOverToRunningCopy(argc, argv);
+        return handOverToRunningCopy(argc, argv, lock.channelPath());
+    if (claim == InstanceLock::Claim::Unavailable)
+        std::fprintf(stderr, "Pinlets: a second copy of Pinlets cannot be kept out of this notes folder: %s.\n",
+                     qPrintable(lock.problem()));
 
     QApplication app(argc, argv);
     ProgramIdentity::applyToApplication();
@@ -83,7 +86,7 @@ int main(int argc, char *argv[])
     ReturnKeyFilter::installOnApplication();
 
     InstanceChannel channel;
-    if (claim == InstanceLock::Claim::Taken && !channel.listen(InstanceChannel::nameForWorkingFolder()))
+    if (claim == InstanceLock::Claim::Taken && !channel.listen(lock.channelPath()))
         std::fputs("Pinlets: a later start in this folder cannot reach this copy.\n", stderr);
 
     MainWindow window;

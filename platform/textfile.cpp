@@ -216,6 +216,41 @@ std::optional<WriteResult> resolve(const std::string &path, Place &place, struct
     return std::nullopt;
 }
 
+// The whole of an opened file, checked again through its descriptor: what was looked at by
+// name may have been replaced since.
+ReadResult readOpened(const Descriptor &fd, qint64 limit)
+{
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return {ReadStatus::Unreadable, {}};
+    if (!S_ISREG(info.st_mode))
+        return {ReadStatus::NotRegularFile, {}};
+    if (info.st_size > limit)
+        return {ReadStatus::TooLarge, {}};
+    ReadResult result{ReadStatus::Read, {}};
+    result.bytes.reserve(static_cast<qsizetype>(info.st_size));
+    // One byte past the limit tells a file that grew since fstat from one that fits.
+    if (!readAll(fd.get(), result.bytes, limit + 1))
+        return {ReadStatus::Unreadable, {}};
+    if (result.bytes.size() > limit)
+        return {ReadStatus::TooLarge, {}};
+    return result;
+}
+
+// Makes the folder's latest changes (a rename, a new or removed name) durable. A file system
+// that cannot sync folders (EINVAL) has nothing more to make durable.
+bool syncFolder(int dir)
+{
+    Descriptor own;
+    if (dir == AT_FDCWD) {
+        own = Descriptor(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir = own.get();
+        if (dir < 0)
+            return false;
+    }
+    return ::fsync(dir) == 0 || errno == EINVAL;
+}
+
 // Refuses anything the program must not write over, as the system sees it now.
 std::optional<WriteResult> checkExisting(const Place &place, const struct stat &info)
 {
@@ -254,20 +289,7 @@ ReadResult readFile(const QString &path, qint64 limit)
     Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.isValid())
         return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
-    if (::fstat(fd.get(), &info) != 0)
-        return {ReadStatus::Unreadable, {}};
-    if (!S_ISREG(info.st_mode))
-        return {ReadStatus::NotRegularFile, {}};
-    if (info.st_size > limit)
-        return {ReadStatus::TooLarge, {}};
-    ReadResult result{ReadStatus::Read, {}};
-    result.bytes.reserve(static_cast<qsizetype>(info.st_size));
-    // One byte past the limit tells a file that grew since fstat from one that fits.
-    if (!readAll(fd.get(), result.bytes, limit + 1))
-        return {ReadStatus::Unreadable, {}};
-    if (result.bytes.size() > limit)
-        return {ReadStatus::TooLarge, {}};
-    return result;
+    return readOpened(fd, limit);
 }
 
 std::optional<QByteArray> readPrefix(const QString &path, qint64 limit)
@@ -293,26 +315,21 @@ std::optional<QByteArray> read(const QString &path)
     return std::move(result.bytes);
 }
 
-WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    Place place;
-    struct stat info {};
-    bool exists = false;
-    if (auto refused = resolve(QFile::encodeName(path).toStdString(), place, &info, &exists))
-        return *refused;
-    if (exists) {
-        if (auto refused = checkExisting(place, info))
-            return *refused;
-    }
-    const int dir = place.folder.get();
+namespace {
 
+// Writes bytes to a new temporary file in dir, syncs it and renames it over name, then syncs
+// dir. An existing file's permission bits (and owner, where the system allows) go to the new
+// one; a new file takes newMode less the umask.
+WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, const QByteArray &bytes,
+                            const struct stat *existing, mode_t newMode)
+{
     std::string temporary;
     Descriptor out;
     for (int attempt = 0; attempt < 100 && !out.isValid(); ++attempt) {
-        temporary = "." + place.name + std::string(tempMarker) + randomSuffix();
-        // A new file takes the usual 0666 less the umask; an existing one's bits are copied below.
+        temporary = "." + name + std::string(tempMarker) + randomSuffix();
+        // An existing file's bits are copied below.
         out = Descriptor(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  exists ? 0600 : 0666));
+                                  existing ? 0600 : newMode));
         if (!out.isValid() && errno != EEXIST)
             return systemFailure(errno);
     }
@@ -324,15 +341,16 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(error);
     };
-    if (exists) {
+    if (existing) {
         // Only root may keep another user's ownership; anyone else may still keep the group
         // when they belong to it, as a member writing a shared note does.
-        if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-            if (::fchown(out.get(), info.st_uid, info.st_gid) != 0) {
-                [[maybe_unused]] const int groupKept = ::fchown(out.get(), static_cast<uid_t>(-1), info.st_gid);
+        if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+            if (::fchown(out.get(), existing->st_uid, existing->st_gid) != 0) {
+                [[maybe_unused]] const int groupKept =
+                    ::fchown(out.get(), static_cast<uid_t>(-1), existing->st_gid);
             }
         }
-        if (::fchmod(out.get(), info.st_mode & 07777) != 0)
+        if (::fchmod(out.get(), existing->st_mode & 07777) != 0)
             return discard(errno);
     }
     int error = 0;
@@ -347,23 +365,68 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(closeError);
     }
-    if (::renameat(dir, temporary.c_str(), dir, place.name.c_str()) != 0) {
+    if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
         const int renameError = errno;
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(renameError);
     }
-    if (place.syncable) {
-        Descriptor own;
-        int syncFd = dir;
-        if (dir == AT_FDCWD) {
-            own = Descriptor(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            syncFd = own.get();
-        }
-        // A file system that cannot sync folders (EINVAL) has nothing more to make durable.
-        if (syncFd >= 0 && ::fsync(syncFd) != 0 && errno != EINVAL)
-            return systemFailure(errno);
-    }
+    if (syncable && !syncFolder(dir))
+        return systemFailure(errno);
     return {};
+}
+
+} // namespace
+
+WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    Place place;
+    struct stat info {};
+    bool exists = false;
+    if (auto refused = resolve(QFile::encodeName(path).toStdString(), place, &info, &exists))
+        return *refused;
+    if (exists) {
+        if (auto refused = checkExisting(place, info))
+            return *refused;
+    }
+    return replaceInFolder(place.folder.get(), place.syncable, place.name, bytes, exists ? &info : nullptr, 0666);
+}
+
+ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit)
+{
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
+    if (!S_ISREG(info.st_mode))
+        return {ReadStatus::NotRegularFile, {}};
+    Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!fd.isValid())
+        return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
+    return readOpened(fd, limit);
+}
+
+WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return {WriteFailure::NotRegularFile, 0};
+    return replaceInFolder(folder, true, name.toStdString(), bytes, nullptr, 0600);
+}
+
+bool removeAt(int folder, const QByteArray &name)
+{
+    if (::unlinkat(folder, name.constData(), 0) != 0)
+        return errno == ENOENT;
+    return syncFolder(folder);
+}
+
+bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
+{
+    // Never over a file that is there: a hard link fails on an existing name, and the old name
+    // goes only once the new one stands.
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
+        return false;
+    if (!syncFolder(folder))
+        return false;
+    return removeAt(folder, from);
 }
 
 void removeLeftovers(const QString &folder)

@@ -72,6 +72,17 @@ struct WriteResult
 // the file, a name no other program and no user file uses; removeLeftovers() relies on it.
 WriteResult writeAtomically(const QString &path, const QByteArray &bytes);
 
+// The program's own files, in a folder already opened and checked (see PrivateFolder): name
+// is a bare name in it and no symbolic link is followed, so a link put in the file's place is
+// replaced by a write, never written through. A new file is the user's alone (0600).
+ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit = sizeLimit);
+WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes);
+// Removes the file and syncs the folder; true when it is gone, as a missing file is.
+bool removeAt(int folder, const QByteArray &name);
+// Gives the file a new name in the same folder, never over a file that has it, and syncs the
+// folder; false, with both names as they were or the file under both, when it cannot.
+bool renameAt(int folder, const QByteArray &from, const QByteArray &to);
+
 // Removes every temporary file that an interrupted writeAtomically() left in the folder
 // (matching ".*.pinlets-save-XXXXXX" exactly, regular files only) and nothing else.
 void removeLeftovers(const QString &folder);

@@ -1,5 +1,5 @@
 #include "platform/instancechannel.h"
-#include "platform/instancelock.h"
+#include "platform/posix/instancelock.h"
 #include "tests/support/notefiles.h"
 
 #include <QDir>
