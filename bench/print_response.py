@@ -59,7 +59,9 @@ def main():
     parser.add_argument("program", nargs="?", default=str(HERE.parent / "build" / "pinlets"))
     args = parser.parse_args()
     program = str(Path(args.program).resolve())
-    with tempfile.TemporaryDirectory(prefix="pinlets-bench-") as work:
+    # In /tmp, whatever TMPDIR says: the print service's socket sits here, and a Unix socket's
+    # path holds at most 107 bytes.
+    with tempfile.TemporaryDirectory(prefix="pinlets-bench-", dir="/tmp") as work:
         work = Path(work)
         os.chmod(work, 0o755)
         for name in [n for n in os.environ if n.startswith(("XDG_", "QT_", "LC_")) or n in ("WAYLAND_DISPLAY",)]:

@@ -43,7 +43,9 @@ def main():
     routes = [(f"default route as {user}", None)]
     if os.geteuid() == 0:
         routes.append(("root without a namespace", False))
-    with tempfile.TemporaryDirectory(prefix="pinlets-bench-") as work:
+    # In /tmp, whatever TMPDIR says: each server's socket sits here, and a Unix socket's path
+    # holds at most 107 bytes.
+    with tempfile.TemporaryDirectory(prefix="pinlets-bench-", dir="/tmp") as work:
         os.chmod(work, 0o755)
         for label, namespace in routes:
             results = [one_run(work, namespace) for _ in range(runs)]

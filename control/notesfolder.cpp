@@ -1,4 +1,5 @@
 #include "control/notesfolder.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -36,7 +37,9 @@ QString enter(const QString &path)
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
     QString sofar;
+    bool made = false;
     for (const QString &part : parts) {
+        const QString parent = sofar.isEmpty() ? QStringLiteral("/") : sofar;
         sofar += u'/' + part;
         const QFileInfo step(sofar);
         if (step.isDir())
@@ -46,6 +49,15 @@ QString enter(const QString &path)
         errno = 0;
         if (!QDir().mkdir(sofar, ownerOnly) && !QFileInfo(sofar).isDir())
             return QStringLiteral("cannot create the notes folder %1: %2").arg(absolute, systemReason(errno));
+        // A folder is only there for good once its parent is synced; until then every note
+        // saved in it could vanish with it after a power cut.
+        if (const TextFile::WriteResult synced = TextFile::syncFolder(parent); !synced)
+            return QStringLiteral("cannot create the notes folder %1: %2").arg(absolute, systemReason(synced.error));
+        made = true;
+    }
+    if (made) {
+        if (const TextFile::WriteResult synced = TextFile::syncFolder(absolute); !synced)
+            return QStringLiteral("cannot create the notes folder %1: %2").arg(absolute, systemReason(synced.error));
     }
     errno = 0;
     if (!QDir::setCurrent(absolute))

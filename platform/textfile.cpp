@@ -98,6 +98,26 @@ WriteResult systemFailure(int error)
     return {WriteFailure::System, error};
 }
 
+// Syncs an open folder, so that what was made, renamed or removed in it stays after a power
+// cut. A file system that cannot sync folders (EINVAL) has nothing more to make durable.
+WriteResult syncOpenFolder(int fd)
+{
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return systemFailure(errno);
+    return {};
+}
+
+// The same for a folder named by its path ("" for the working folder). A folder this user may
+// pass through but not read cannot be opened to sync, as in writeAtomically(): nothing more
+// can be done there.
+WriteResult syncFolderAt(const std::string &folder)
+{
+    Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isValid())
+        return errno == EACCES ? WriteResult{} : systemFailure(errno);
+    return syncOpenFolder(fd.get());
+}
+
 bool readAll(int fd, QByteArray &bytes, qint64 limit)
 {
     char chunk[65536];
@@ -438,19 +458,33 @@ void removeLeftovers(const QString &folder)
     DIR *listing = ::fdopendir(::dup(dirFd.get()));
     if (!listing)
         return;
+    bool removed = false;
     while (const dirent *entry = ::readdir(listing)) {
         if (!isLeftoverName(entry->d_name))
             continue;
         struct stat info {};
-        if (::fstatat(dirFd.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            ::unlinkat(dirFd.get(), entry->d_name, 0);
+        if (::fstatat(dirFd.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && ::unlinkat(dirFd.get(), entry->d_name, 0) == 0)
+            removed = true;
     }
     ::closedir(listing);
+    // One sync for all of them; a leftover that comes back is only removed again next time.
+    if (removed)
+        syncOpenFolder(dirFd.get());
 }
 
 bool remove(const QString &path)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (::unlink(name.c_str()) != 0)
+        return false;
+    // Until its folder is synced, a deleted note can come back after a power cut.
+    return bool(syncFolderAt(splitPath(name).first));
+}
+
+WriteResult syncFolder(const QString &folder)
+{
+    return syncFolderAt(QFile::encodeName(folder).toStdString());
 }
 
 } // namespace TextFile

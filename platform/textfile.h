@@ -84,10 +84,18 @@ bool removeAt(int folder, const QByteArray &name);
 bool renameAt(int folder, const QByteArray &from, const QByteArray &to);
 
 // Removes every temporary file that an interrupted writeAtomically() left in the folder
-// (matching ".*.pinlets-save-XXXXXX" exactly, regular files only) and nothing else.
+// (matching ".*.pinlets-save-XXXXXX" exactly, regular files only) and nothing else, then syncs
+// the folder once.
 void removeLeftovers(const QString &folder);
 
-// Removes the file; a missing file, or one that cannot be removed, is left alone.
+// Removes the file and syncs the folder that held it; true once the removal is durable. A
+// missing file, or one that cannot be removed, is left alone.
 bool remove(const QString &path);
+
+// Syncs the folder ("" for the working folder), so that the names last made, renamed or
+// removed in it stay after a power cut. Contextually true when that is done, or when the
+// folder cannot be synced at all (a file system without folder sync, a folder this user may
+// only pass through); error holds the errno otherwise.
+WriteResult syncFolder(const QString &folder);
 
 } // namespace TextFile

@@ -42,6 +42,8 @@ test_packages=(
   python3-pyatspi at-spi2-core dbus-daemon
   # the end-to-end driver: pytest fixtures, and X properties, selections and XTEST from Python
   python3-pytest python3-xlib
+  # records the program's file system calls, to check that each change is synced in order
+  strace
   # draws the committed pictures afresh from their masters, to check them
   librsvg2-bin
 )

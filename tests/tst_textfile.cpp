@@ -366,6 +366,63 @@ private slots:
         QCOMPARE(left, remaining);
     }
 
+    // What a Delete leaves: the file goes and remove() says so, or it stays and remove() says
+    // it did not go. A folder this user may only pass through cannot be synced, but the file is
+    // gone all the same.
+    void remove_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QStringList>("remaining"); // every name left under the working folder
+        QTest::newRow("a note file") << "file" << "Note2.TXT" << true << QStringList{"Note1.TXT", "sub", "sub/Note3.TXT"};
+        QTest::newRow("a note in a subfolder")
+            << "file" << "sub/Note3.TXT" << true << QStringList{"Note1.TXT", "Note2.TXT", "sub"};
+        QTest::newRow("a missing file") << "file" << "Note9.TXT" << false
+                                        << QStringList{"Note1.TXT", "Note2.TXT", "sub", "sub/Note3.TXT"};
+        QTest::newRow("a folder in the file's place") << "folder" << "Note4.TXT" << false
+                                                      << QStringList{"Note1.TXT", "Note2.TXT", "Note4.TXT", "sub", "sub/Note3.TXT"};
+        QTest::newRow("a link goes, the file it points to stays")
+            << "link" << "Note5.TXT" << true << QStringList{"Note1.TXT", "Note2.TXT", "sub", "sub/Note3.TXT"};
+        QTest::newRow("a folder this user may only pass through")
+            << "pass-through folder" << "sub/Note3.TXT" << true << QStringList{"Note1.TXT", "Note2.TXT", "sub"};
+        QTest::newRow("a read-only folder") << "read-only folder" << "sub/Note3.TXT" << false
+                                            << QStringList{"Note1.TXT", "Note2.TXT", "sub", "sub/Note3.TXT"};
+    }
+    void remove()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(bool, removed);
+        QFETCH(QStringList, remaining);
+        WorkingFolder folder;
+        putFile("Note1.TXT", "one\r\n");
+        putFile("Note2.TXT", "two\r\n");
+        QVERIFY(QDir().mkdir("sub"));
+        putFile("sub/Note3.TXT", "three\r\n");
+        if (kind == "folder")
+            QCOMPARE(::mkdir("Note4.TXT", 0755), 0);
+        else if (kind == "link")
+            QCOMPARE(::symlink("Note1.TXT", "Note5.TXT"), 0);
+        else if (kind == "pass-through folder")
+            QCOMPARE(::chmod("sub", 0300), 0);
+        else if (kind == "read-only folder")
+            QCOMPARE(::chmod("sub", 0500), 0);
+        const bool outcome = TextFile::remove(path);
+        // The folder is listed, and later removed, with its usual mode.
+        QCOMPARE(::chmod("sub", 0755), 0);
+        if (kind == "read-only folder" && outcome && ::geteuid() == 0)
+            QSKIP("root may remove files from a read-only folder");
+        QCOMPARE(outcome, removed);
+        QStringList left = entries();
+        for (const QString &name : entries("sub"))
+            left << "sub/" + name;
+        left.sort();
+        QCOMPARE(left, remaining);
+        // Note 1 is never the one removed: a link to it goes alone.
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one\r\n"));
+    }
+
 private:
     mode_t m_umask = 022;
 };

@@ -4,7 +4,8 @@ display. Run: /usr/bin/python3 -B -m pytest -p no:cacheprovider --pinlets=BUILD/
   pinlets_path    the built program (--pinlets PATH or $PINLETS)
   faultshim_path  the LD_PRELOAD library that makes chosen file calls fail (--faultshim PATH)
   boxprobe_path   the LD_PRELOAD library that records what message boxes say (--boxprobe PATH)
-  e2e_env         (automatic) private HOME and runtime folder, C.UTF-8, no session bus, no printer
+  e2e_env         (automatic) private HOME and runtime folder, C.UTF-8, no session bus, no printer;
+                  .run is XDG_RUNTIME_DIR, .sockets the short folder for the servers' sockets
   start_display   start_display(size) starts another private Xvfb, points DISPLAY at it, gives its process
   display         a private Xvfb, 1280x1024, 96 dpi, DISPLAY pointing at it; gives its process
   notes           an empty notes folder, tmp_path / "notes"
@@ -23,7 +24,9 @@ which every test was skipped exits with 77, which CTest reports as a skip.
 """
 
 import os
+import shutil
 import subprocess
+import tempfile
 import types
 from pathlib import Path
 
@@ -97,18 +100,27 @@ def e2e_env(monkeypatch, tmp_path):
                 "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XMODIFIERS", "DESKTOP_SESSION",
                 "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "LANGUAGE", "LD_PRELOAD"):
             monkeypatch.delenv(name)
-    home, run = tmp_path / "home", tmp_path / "run"
+    home = tmp_path / "home"
     home.mkdir()
-    run.mkdir(mode=0o700)
+    # A Unix socket's path holds at most 107 bytes and tmp_path may lie deep in a checkout, so
+    # the runtime folder (the program's channel lives there) and the private servers' sockets
+    # get short folders of their own in /tmp, mode 0700. The runtime folder stands alone: a
+    # test may hand it to another user.
+    run = Path(tempfile.mkdtemp(prefix="pinlets-run-", dir="/tmp"))
+    sockets = Path(tempfile.mkdtemp(prefix="pinlets-sock-", dir="/tmp"))
     monkeypatch.setenv("HOME", str(home))
     monkeypatch.setenv("XDG_RUNTIME_DIR", str(run))
     monkeypatch.setenv("QT_QPA_PLATFORM", "xcb")
     monkeypatch.setenv("LC_ALL", "C.UTF-8")
     monkeypatch.setenv("LANG", "C.UTF-8")
     # A bus address that cannot connect: no session services, and the tray icon takes XEmbed.
-    monkeypatch.setenv("DBUS_SESSION_BUS_ADDRESS", f"unix:path={tmp_path}/no-session-bus")
+    monkeypatch.setenv("DBUS_SESSION_BUS_ADDRESS", f"unix:path={sockets}/no-session-bus")
     # Until the cups fixture runs there is no printer: never the machine's own cupsd.
-    monkeypatch.setenv("CUPS_SERVER", str(tmp_path / "cups.sock"))
+    monkeypatch.setenv("CUPS_SERVER", str(sockets / "cups.sock"))
+    yield types.SimpleNamespace(run=run, sockets=sockets)
+    # Autouse, so set up first and torn down last: every server has closed its socket by now.
+    shutil.rmtree(run)
+    shutil.rmtree(sockets)
 
 
 @pytest.fixture

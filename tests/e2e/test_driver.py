@@ -7,8 +7,11 @@ import subprocess
 import pinlets_driver as ui
 
 
-def test_no_print_server_before_the_fixture(tmp_path):
-    assert os.environ["CUPS_SERVER"] == str(tmp_path / "cups.sock")
+def test_no_print_server_before_the_fixture(e2e_env):
+    assert os.environ["CUPS_SERVER"] == str(e2e_env.sockets / "cups.sock")
+    # Short and private wherever the checkout lies: room left in a Unix socket's 107 bytes.
+    assert len(os.environ["CUPS_SERVER"]) < 64
+    assert e2e_env.sockets.stat().st_mode & 0o777 == 0o700
     assert "is running" not in subprocess.run(["lpstat", "-r"], capture_output=True, text=True).stdout
 
 
