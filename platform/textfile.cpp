@@ -257,20 +257,6 @@ ReadResult readOpened(const Descriptor &fd, qint64 limit)
     return result;
 }
 
-// Makes the folder's latest changes (a rename, a new or removed name) durable. A file system
-// that cannot sync folders (EINVAL) has nothing more to make durable.
-bool syncFolder(int dir)
-{
-    Descriptor own;
-    if (dir == AT_FDCWD) {
-        own = Descriptor(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        dir = own.get();
-        if (dir < 0)
-            return false;
-    }
-    return ::fsync(dir) == 0 || errno == EINVAL;
-}
-
 // Refuses anything the program must not write over, as the system sees it now.
 std::optional<WriteResult> checkExisting(const Place &place, const struct stat &info)
 {
@@ -390,9 +376,9 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, con
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(renameError);
     }
-    if (syncable && !syncFolder(dir))
-        return systemFailure(errno);
-    return {};
+    if (!syncable)
+        return {};
+    return dir == AT_FDCWD ? syncFolderAt(std::string()) : syncOpenFolder(dir);
 }
 
 } // namespace
@@ -435,7 +421,7 @@ bool removeAt(int folder, const QByteArray &name)
 {
     if (::unlinkat(folder, name.constData(), 0) != 0)
         return errno == ENOENT;
-    return syncFolder(folder);
+    return bool(syncOpenFolder(folder));
 }
 
 bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
@@ -444,7 +430,7 @@ bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
     // goes only once the new one stands.
     if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
         return false;
-    if (!syncFolder(folder))
+    if (!syncOpenFolder(folder))
         return false;
     return removeAt(folder, from);
 }
