@@ -1,7 +1,7 @@
 #include "control/commandline.h"
 #include "control/mainwindow.h"
 #include "control/notesfolder.h"
-#include "platform/instancechannel.h"
+#include "platform/posix/instancechannel.h"
 #include "platform/posix/instancelock.h"
 #include "platform/programidentity.h"
 #include "platform/qttranslations.h"
@@ -19,9 +19,17 @@ namespace {
 int handOverToRunningCopy(int argc, char *argv[], const QString &channelPath)
 {
     QCoreApplication app(argc, argv);
-    if (InstanceChannel::askToShow(channelPath, 5000))
+    switch (InstanceChannel::askToShow(channelPath, 5000)) {
+    case InstanceChannel::HandOver::HandedOver:
         return 0;
-    std::fputs("Pinlets already runs in this folder and does not answer.\n", stderr);
+    case InstanceChannel::HandOver::NoAnswer:
+        std::fputs("Pinlets already runs in this folder and does not answer.\n", stderr);
+        return 1;
+    case InstanceChannel::HandOver::OtherUsersSocket:
+        std::fprintf(stderr, "Pinlets: the place where a later start hands over to the running copy, %s, belongs to another user.\n",
+                     qPrintable(channelPath));
+        return 1;
+    }
     return 1;
 }
 
@@ -74,7 +82,7 @@ int main(int argc, char *argv[])
     if (claim == InstanceLock::Claim::HeldByOther)
         return handOverToRunningCopy(argc, argv, lock.channelPath());
     if (claim == InstanceLock::Claim::Unavailable)
-        std::fprintf(stderr, "Pinlets: a second copy of Pinlets cannot be kept out of this notes folder: %s.\n",
+        std::fprintf(stderr, "Pinlets: a second copy of Pinlets cannot be kept out of this notes folder, because %s.\n",
                      qPrintable(lock.problem()));
 
     QApplication app(argc, argv);
@@ -87,7 +95,8 @@ int main(int argc, char *argv[])
 
     InstanceChannel channel;
     if (claim == InstanceLock::Claim::Taken && !channel.listen(lock.channelPath()))
-        std::fputs("Pinlets: a later start in this folder cannot reach this copy.\n", stderr);
+        std::fprintf(stderr, "Pinlets: a later start in this folder cannot reach this copy: %s.\n",
+                     qPrintable(channel.errorString()));
 
     MainWindow window;
     QObject::connect(&channel, &InstanceChannel::showRequested, &window, &MainWindow::bringForward);

@@ -35,12 +35,15 @@ InstanceLock::Claim InstanceLock::claim()
     }
     const QByteArray name = notes.key() + ".lock";
     m_channelPath = QFile::decodeName(m_folder.nativePath() + '/' + notes.key() + ".socket");
+    // A link in the lock's place is refused, never followed: its target is nobody's lock.
     m_fd = ::openat(m_folder.descriptor(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     struct stat info {};
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
+        const int error = errno;
         release();
-        m_problem = QStringLiteral("%1/%2: %3")
-                        .arg(m_folder.path(), QFile::decodeName(name), QString::fromLocal8Bit(std::strerror(errno)));
+        const QString lockPath = m_folder.path() + u'/' + QFile::decodeName(name);
+        m_problem = error == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(lockPath)
+                                   : QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(error)));
         return Claim::Unavailable;
     }
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {

@@ -344,6 +344,22 @@ def folder_entries(folder):
     return sorted(n for n in os.listdir(folder) if n != ".pinlets")
 
 
+def _own_file_of(notes, suffix):
+    info = os.stat(notes)
+    return os.path.join(os.environ["XDG_RUNTIME_DIR"], "pinlets", f"{info.st_dev}-{info.st_ino}{suffix}")
+
+
+def lock_path(notes):
+    """The lock the program holds while it runs in the notes folder NOTES: in the runtime
+    folder, named after the folder's device and inode."""
+    return _own_file_of(notes, ".lock")
+
+
+def channel_path(notes):
+    """The socket, beside the lock, on which the copy running in NOTES hears a later start."""
+    return _own_file_of(notes, ".socket")
+
+
 def let_others_through(path):
     """Lets every user pass through PATH and the folders above it, as a program run as another
     user (or cupsd's filters, run as lp) must to reach its files."""

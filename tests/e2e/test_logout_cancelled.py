@@ -5,6 +5,7 @@ the session's end itself ends the program. The session manager is a scripted XSM
 (tests/support/sessionmanagerstub.cpp, path in $PINLETS_SESSIONMANAGERSTUB) that the program
 reaches through SESSION_MANAGER."""
 
+import fcntl
 import os
 import subprocess
 import types
@@ -102,4 +103,8 @@ def test_logout_cancelled_then_carried_out(notes, tray, session, start_program):
     assert (notes / "Note2.TXT").read_bytes() == b"two edited twice\r\n", "the last edit is saved"
     assert (notes / "Note1.TXT").read_bytes() == b"typed before the logout and after\r\n", "note 1 keeps its text"
     assert (notes / "Note12.TXT").read_bytes() == b"b\r\n", "the colour code stays"
-    assert not (notes / ".pinlets/instance.lock").exists(), "the program gave the folder back"
+    with open(ui.lock_path(notes), "rb") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            pytest.fail("the program did not give the folder back: its lock is still held")

@@ -84,6 +84,7 @@ for row in "${cases[@]}"; do
     wait_for_file "$home/$notes/Note12.TXT" 5 || fail "$what: no Note12.TXT in ~/$notes"
     [ ! -e "$home/Note12.TXT" ] || fail "$what: Note12.TXT written in the home folder"
     [ ! -e "$home/.pinlets" ] || fail "$what: the lock folder is in the home folder"
+    [ ! -e "$home/$notes/.pinlets" ] || fail "$what: the program keeps files of its own in ~/$notes"
     [ "$(cat "$home/Note2.TXT")" = $'decoy\r' ] || fail "$what: the home folder's Note2.TXT changed"
 done
 finish "launch through the desktop entry"
