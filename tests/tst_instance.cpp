@@ -334,7 +334,7 @@ private slots:
         QTest::newRow("the runtime folder writable by all, sticky")
             << Setup::RuntimeWritableByAllSticky << false << C::Taken << "";
         QTest::newRow("the runtime folder of another user")
-            << Setup::RuntimeOfAnotherUser << true << C::Unavailable << "%1 can be changed by other users";
+            << Setup::RuntimeOfAnotherUser << true << C::Unavailable << "%1 belongs to another user";
     }
     void runtimeFolderThatCannotBeTrusted()
     {

@@ -26,7 +26,7 @@ struct FolderIdentity
 FolderIdentity workingFolder();
 
 // For what lives only while the program runs (the lock, the hand-over socket):
-// $XDG_RUNTIME_DIR/pinlets; without a usable XDG_RUNTIME_DIR, /run/user/<uid>/pinlets when the
+// $XDG_RUNTIME_DIR/pinlets; without an absolute XDG_RUNTIME_DIR, /run/user/<uid>/pinlets when the
 // login made that folder for this user, else /tmp/pinlets-<uid>. Never the temporary folder
 // TMPDIR names, so two starts with different TMPDIRs still meet.
 PrivateFolder runtimeFolder();

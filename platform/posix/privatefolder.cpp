@@ -136,7 +136,9 @@ PrivateFolder PrivateFolder::openIn(int parent, const QByteArray &parentPath, co
     // In a folder that others may write to, only the sticky bit keeps them from putting their
     // own folder in this one's place.
     const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0;
-    if ((info.st_uid != me && info.st_uid != 0) || othersMayWrite)
+    if (info.st_uid != me && info.st_uid != 0)
+        return refused(path, QStringLiteral("%1 belongs to another user").arg(shown(parentPath)));
+    if (othersMayWrite)
         return refused(path, QStringLiteral("%1 can be changed by other users").arg(shown(parentPath)));
 
     if (!makeDurably(parent, name.constData()))
