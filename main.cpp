@@ -44,8 +44,14 @@ int settleCommandLine(int argc, char *argv[])
     QString folder;
     if (line.folder == CommandLine::Folder::Named)
         folder = line.folderName;
-    else if (line.folder == CommandLine::Folder::User)
-        folder = NotesFolder::userFolder();
+    else if (line.folder == CommandLine::Folder::User) {
+        const std::optional<QString> user = NotesFolder::userFolder();
+        if (!user) {
+            std::fputs("pinlets: cannot find your data folder: neither XDG_DATA_HOME nor HOME is set\n", stderr);
+            return 2;
+        }
+        folder = *user;
+    }
     if (folder.isEmpty())
         return -1;
     if (const QString refused = NotesFolder::enter(folder); !refused.isEmpty()) {
