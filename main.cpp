@@ -1,6 +1,7 @@
 #include "control/commandline.h"
 #include "control/mainwindow.h"
 #include "control/notesfolder.h"
+#include "control/session.h"
 #include "platform/instancechannel.h"
 #include "platform/instancelock.h"
 #include "platform/programidentity.h"
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
         return handOverToRunningCopy(argc, argv);
 
     QApplication app(argc, argv);
+    Session::restartInWorkingFolder();
     ProgramIdentity::applyToApplication();
     QtTranslations::install();
     // The program ends only through Exit: hiding the control window to the tray, or closing
