@@ -1,6 +1,7 @@
 #include "control/commandline.h"
 #include "control/mainwindow.h"
 #include "control/notesfolder.h"
+#include "control/session.h"
 #include "platform/posix/instancechannel.h"
 #include "platform/posix/instancelock.h"
 #include "platform/programidentity.h"
@@ -52,8 +53,14 @@ int settleCommandLine(int argc, char *argv[])
     QString folder;
     if (line.folder == CommandLine::Folder::Named)
         folder = line.folderName;
-    else if (line.folder == CommandLine::Folder::User)
-        folder = NotesFolder::userFolder();
+    else if (line.folder == CommandLine::Folder::User) {
+        const std::optional<QString> user = NotesFolder::userFolder();
+        if (!user) {
+            std::fputs("pinlets: cannot find your data folder: neither XDG_DATA_HOME nor HOME is set\n", stderr);
+            return 2;
+        }
+        folder = *user;
+    }
     if (folder.isEmpty())
         return -1;
     if (const QString refused = NotesFolder::enter(folder); !refused.isEmpty()) {
@@ -86,6 +93,7 @@ int main(int argc, char *argv[])
                      qPrintable(lock.problem()));
 
     QApplication app(argc, argv);
+    Session::restartInWorkingFolder();
     ProgramIdentity::applyToApplication();
     QtTranslations::install();
     // The program ends only through Exit: hiding the control window to the tray, or closing

@@ -223,9 +223,13 @@ void MainWindow::trayHide()
 
 void MainWindow::trayRestore()
 {
-    const Messages::Answer answer = Messages::ask(QStringLiteral(
+    if (m_stage != Stage::Running)
+        return;
+    const std::optional<Messages::Answer> answer = askWhileRunning(QStringLiteral(
         "Do you want to restore the Pinlets window ? ( Note-Selecting 'No' will close the program.)"));
-    if (answer == Messages::Answer::No) {
+    if (!answer)
+        return;
+    if (*answer == Messages::Answer::No) {
         bye();
         return;
     }
@@ -277,7 +281,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The close box, the system menu and the desktop's close shortcut all mean Exit.
     event->ignore();
-    if (!m_ending)
+    if (m_stage == Stage::Running)
         bye();
 }
 
@@ -321,16 +325,23 @@ void MainWindow::cut()
 
 void MainWindow::bye()
 {
-    if (m_ending)
+    if (m_stage != Stage::Running)
         return;
-    if (Messages::ask(QStringLiteral("Do you want to save all open pinlets ?")) == Messages::Answer::Yes) {
+    const std::optional<Messages::Answer> save =
+        askWhileRunning(QStringLiteral("Do you want to save all open pinlets ?"));
+    if (!save)
+        return;
+    if (*save == Messages::Answer::Yes) {
         const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
         if (!unsaved.isEmpty()) {
             const QString question =
                 QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "
                                "Their text will be lost.")
                     .arg(NoteCommands::describe(unsaved));
-            if (Messages::ask(question) == Messages::Answer::No) {
+            const std::optional<Messages::Answer> anyway = askWhileRunning(question);
+            if (!anyway)
+                return;
+            if (*anyway == Messages::Answer::No) {
                 m_recorder.dropSettled();
                 return;
             }
@@ -344,8 +355,12 @@ void MainWindow::bye()
 
 void MainWindow::endWithoutAsking()
 {
-    if (m_ending)
+    // The user's Exit may be past its questions and still telling what it could not save: the
+    // stop ends the program from there all the same.
+    if (m_stage == Stage::EndingUnattended || m_stage == Stage::Ended)
         return;
+    // Before any save: a question left open returns only after this ending, and finds it begun.
+    m_stage = Stage::EndingUnattended;
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
     m_recorder.dropSettled();
     const bool unsavedLeft = keepUnsaved(unsaved);
@@ -355,7 +370,7 @@ void MainWindow::endWithoutAsking()
 
 void MainWindow::saveWithoutEnding()
 {
-    if (m_ending)
+    if (m_stage != Stage::Running)
         return;
     // The notes stay open: a saved note's record goes (it would otherwise outlive the text it
     // kept), and what its file holds now is what later typing is recorded against.
@@ -369,7 +384,7 @@ void MainWindow::saveWithoutEnding()
 
 void MainWindow::bringForward()
 {
-    if (m_ending)
+    if (m_stage != Stage::Running)
         return;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -402,7 +417,8 @@ bool MainWindow::keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved)
 
 void MainWindow::finishExit(Ending ending, int status)
 {
-    m_ending = true;
+    if (ending == Ending::ByUser)
+        m_stage = Stage::ExitingByUser;
     // A colour file that cannot be written keeps the colour it held; the user hears why.
     const TextFile::WriteResult colour = ColourFile::writeColorFile(colorCode());
     if (!colour) {
@@ -410,13 +426,25 @@ void MainWindow::finishExit(Ending ending, int status)
                                 .arg(ColourFile::fileName(), NoteCommands::reasonText(colour));
         if (ending == Ending::ByUser) {
             Messages::inform(why);
+            // A stop taken while the notice was open has ended the program itself.
+            if (m_stage != Stage::ExitingByUser)
+                return;
         } else {
             std::fprintf(stderr, "Pinlets: %s\n", qPrintable(why));
             status = 1;
         }
     }
+    m_stage = Stage::Ended;
     hide();
     ProgramEnd::end(status);
+}
+
+std::optional<Messages::Answer> MainWindow::askWhileRunning(const QString &text)
+{
+    const Messages::Answer answer = Messages::ask(text);
+    if (m_stage != Stage::Running)
+        return std::nullopt;
+    return answer;
 }
 
 void MainWindow::openColorChooser()

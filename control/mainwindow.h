@@ -4,11 +4,13 @@
 #include "control/notecommands.h"
 #include "control/noterecorder.h"
 #include "notes/noteslots.h"
+#include "platform/messages.h"
 #include "platform/windowholder.h"
 
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class PrintCommand;
 class AboutWindow;
@@ -74,6 +76,9 @@ private:
     // desktop or a signal, when nobody is there to answer.
     enum class Ending { ByUser, Unattended };
     void finishExit(Ending ending, int status = 0);
+    // Asks the user, or gives nothing when an ending that asks nobody came while the question
+    // was open: that ending closed the box and settled every note, so no answer may act.
+    std::optional<Messages::Answer> askWhileRunning(const QString &text);
     void recoverTypedNotes();
     bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();
@@ -90,7 +95,10 @@ private:
     // Made on the first Print, so that starting the program never touches the print system.
     std::unique_ptr<PrintCommand> m_printer;
     QLineEdit *m_colorCode = nullptr;
-    bool m_ending = false;
+    // How far the program is on its way out. A stop or the session's end may come while a
+    // question or the last notice of the user's Exit is open, and then takes over.
+    enum class Stage { Running, ExitingByUser, EndingUnattended, Ended };
+    Stage m_stage = Stage::Running;
     TrayIcon *m_tray = nullptr;
     HelpControl *m_help = nullptr;
     WindowHolder<AboutWindow> m_about;

@@ -10,11 +10,16 @@
 
 namespace NotesFolder {
 
-QString userFolder()
+std::optional<QString> userFolder()
 {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    if (!QDir::isAbsolutePath(dataHome)) {
+        // Qt's home path falls back to the root folder, which is nobody's data folder.
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty())
+            return std::nullopt;
+        dataHome = home + QStringLiteral("/.local/share");
+    }
     return QDir::cleanPath(dataHome + QStringLiteral("/pinlets"));
 }
 

@@ -2,14 +2,19 @@
 
 #include "platform/unixsignals.h"
 
+#include <QByteArray>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QStringList>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace Session {
 
@@ -38,6 +43,19 @@ private:
     std::shared_ptr<std::function<void()>> m_onQuit;
 };
 
+// The working folder's path as the system holds it: Qt hands it over already decoded.
+QByteArray workingFolderBytes()
+{
+    QByteArray path(256, '\0');
+    while (!::getcwd(path.data(), static_cast<size_t>(path.size()))) {
+        if (errno != ERANGE)
+            return {};
+        path.resize(path.size() * 2);
+    }
+    path.truncate(static_cast<qsizetype>(qstrlen(path.constData())));
+    return path;
+}
+
 } // namespace
 
 void watchForEnd(QObject *context, std::function<void()> onEnd)
@@ -59,6 +77,34 @@ void watchForCommitData(QObject *context, std::function<void()> onCommit)
         QObject::connect(app, &QGuiApplication::commitDataRequest, context,
                          [onCommit = std::move(onCommit)](QSessionManager &) { onCommit(); });
     }
+}
+
+void restartInWorkingFolder()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    // A name that is not text in the locale would reach the restart as some other folder's
+    // name; Qt's own restart command then does less harm than a wrong folder would.
+    const QByteArray native = workingFolderBytes();
+    const QString folder = QFile::decodeName(native);
+    if (native.isEmpty() || QFile::encodeName(folder) != native)
+        return;
+    // Qt's XSMP code sends each argument's UTF-8 bytes with the length of its UTF-16 text, so
+    // a name beyond ASCII would arrive cut short: the same harm, for the same answer.
+    const QString program = QCoreApplication::applicationFilePath();
+    const auto arrivesWhole = [](const QString &argument) { return argument.toUtf8().size() == argument.size(); };
+    if (!arrivesWhole(folder) || !arrivesWhole(program))
+        return;
+    // Qt sets its own restart command before each request, so each one sets this one again.
+    // -session tells the restarted program's Qt that it takes up this session.
+    const auto setRestart = [program, folder](QSessionManager &manager) {
+        manager.setRestartCommand({program, QStringLiteral("-f"), folder, QStringLiteral("-session"),
+                                   manager.sessionId()});
+        manager.setRestartHint(QSessionManager::RestartIfRunning);
+    };
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, setRestart);
+    QObject::connect(app, &QGuiApplication::saveStateRequest, app, setRestart);
 }
 
 } // namespace Session

@@ -17,4 +17,9 @@ void watchForEnd(QObject *context, std::function<void()> onEnd);
 // arrives through watchForEnd.
 void watchForCommitData(QObject *context, std::function<void()> onCommit);
 
+// Has the session manager restart the program on the notes folder it runs in now, named by
+// its absolute path: left to itself, a restart happens in the session manager's own working
+// folder. Call once, after the application object exists and the notes folder is entered.
+void restartInWorkingFolder();
+
 } // namespace Session

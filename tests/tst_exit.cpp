@@ -1,8 +1,11 @@
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
+#include "notes/notetextedit.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/notefiles.h"
+#include "tests/support/recoveryrecordfiles.h"
 #include "tests/support/standinprogram.h"
 
 #include <QCloseEvent>
@@ -13,17 +16,79 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/stat.h>
 
 namespace {
 const QString saveQuestion = QStringLiteral("Do you want to save all open pinlets ?");
 
+const QString restoreQuestion = QStringLiteral(
+    "Do you want to restore the Pinlets window ? ( Note-Selecting 'No' will close the program.)");
+
 void showNote(NoteSlots &notes, int slot, const QString &text)
 {
     notes.window(slot)->setText(text);
     notes.show(slot);
 }
+
+// Types at the end of a shown note, as a person does after clicking into it.
+void typeAtEnd(NoteSlots &notes, int slot, const QString &text)
+{
+    NoteTextEdit *edit = notes.existingWindow(slot)->textEdit();
+    edit->moveCursor(QTextCursor::End);
+    typeText(edit, text);
+}
+
+// The message boxes of a person who walks away from one of them: box number stopAt (counted
+// from 1, questions and notices alike) is still open when SIGTERM comes, and it closes only
+// once the program has ended, returning closedWith as a box that goes away unanswered (or a
+// late click) would. The questions before it take the answers given; every box is recorded.
+class StopWhileBoxOpen final : public StandInServices
+{
+public:
+    StopWhileBoxOpen(const EndRecorder &end, int stopAt, QList<Messages::Answer> answersBefore,
+                     Messages::Answer closedWith)
+        : m_end(end), m_stopAt(stopAt), m_answersBefore(std::move(answersBefore)), m_closedWith(closedWith)
+    {
+    }
+
+    Messages::Answer ask(const QString &text) override
+    {
+        boxes << text;
+        if (boxes.size() != m_stopAt)
+            return m_answersBefore.value(boxes.size() - 1, Messages::Answer::No);
+        stopWhileOpen();
+        return m_closedWith;
+    }
+
+    void inform(const QString &text) override
+    {
+        boxes << text;
+        if (boxes.size() == m_stopAt)
+            stopWhileOpen();
+    }
+
+    // Runs once the program has ended, while the box is still open.
+    std::function<void()> afterTheEnd;
+    QStringList boxes;
+    bool endedWhileOpen = false;
+
+private:
+    void stopWhileOpen()
+    {
+        ::raise(SIGTERM);
+        // A real box runs an event loop of its own while it is open; the stop is taken there.
+        endedWhileOpen = QTest::qWaitFor([this] { return m_end.ends > 0; }, 10000);
+        if (afterTheEnd)
+            afterTheEnd();
+    }
+
+    const EndRecorder &m_end;
+    int m_stopAt;
+    QList<Messages::Answer> m_answersBefore;
+    Messages::Answer m_closedWith;
+};
 } // namespace
 
 class TestExit final : public QObject
@@ -251,6 +316,93 @@ private slots:
         QVERIFY(program.prompter.questions.isEmpty());
         QCOMPARE(fileBytes("Note6.TXT"), QByteArray("typed, never saved\r\n"));
         QCOMPARE(fileBytes("Note12.TXT"), QByteArray("d\r\n"));
+    }
+
+    // A stop that comes while a box is open wins: it keeps the note that cannot be saved in its
+    // record and ends with status 1, and when the box then closes, whatever it returns, nothing
+    // more is asked, saved, dropped or shown.
+    void stopWhileABoxIsOpen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<bool>("closedWithYes");
+        QTest::addColumn<QStringList>("boxes");
+
+        const QString anyway = QStringLiteral(
+            "These Pinlets could not be saved:\n\nPinlet 3 (Note3.TXT): the file is read-only\n\n"
+            "Do you want to exit anyway ? Their text will be lost.");
+        const QString stillOpen = QStringLiteral(
+            "These Pinlets could not be saved and are still open:\n\nPinlet 3 (Note3.TXT): the file is read-only");
+        QTest::newRow("Exit's question, closing as No") << "Exit" << 1 << false << QStringList{saveQuestion};
+        QTest::newRow("Exit's question, closing as Yes") << "Exit" << 1 << true << QStringList{saveQuestion};
+        QTest::newRow("exit anyway, closing as No") << "Exit" << 2 << false << QStringList{saveQuestion, anyway};
+        QTest::newRow("exit anyway, closing as Yes") << "Exit" << 2 << true << QStringList{saveQuestion, anyway};
+        QTest::newRow("the tray's restore, closing as No") << "Restore..." << 1 << false << QStringList{restoreQuestion};
+        QTest::newRow("the tray's restore, closing as Yes") << "Restore..." << 1 << true << QStringList{restoreQuestion};
+        QTest::newRow("Save All's notice") << "Save All" << 1 << false << QStringList{stillOpen};
+    }
+    void stopWhileABoxIsOpen()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, stopAt);
+        QFETCH(bool, closedWithYes);
+        QFETCH(QStringList, boxes);
+        StandInProgram program;
+        putFile("Note3.TXT", "locked\r\n");
+        QVERIFY(QFile::setPermissions("Note3.TXT", QFile::ReadOwner));
+        putFile("Note5.TXT", "five\r\n");
+        MainWindow &window = program.start();
+        NoteSlots &notes = noteSlotsOf(window);
+        typeAtEnd(notes, 3, " edit");
+        typeAtEnd(notes, 5, " more");
+        // The typing has rested long enough to be in its record, as it would before a logout.
+        const QByteArray kept = recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n");
+        QTRY_COMPARE(fileBytes(recordName(3)), kept);
+
+        StopWhileBoxOpen person(program.end, stopAt, {Messages::Answer::Yes},
+                                closedWithYes ? Messages::Answer::Yes : Messages::Answer::No);
+        // Anything the closing box still let happen would write this colour code.
+        person.afterTheEnd = [&window] { window.setColorCode("d"); };
+        if (command == "Exit")
+            window.bye();
+        else if (command == "Save All")
+            window.keep();
+        else
+            chooseFromTrayMenu(window, command);
+
+        QVERIFY(person.endedWhileOpen);
+        QCOMPARE(person.boxes, boxes);
+        QCOMPARE(program.prompter.questions, QStringList());
+        QCOMPARE(program.prompter.notices, QStringList());
+        QCOMPARE(program.end.statuses, QList<int>{1});
+        QVERIFY(!window.isVisible());
+        for (int slot = 1; slot <= NoteSlots::count; ++slot)
+            QCOMPARE(notes.state(slot), SlotState::Closed);
+        // Every write the program asked for is done once its window has gone.
+        program.close();
+        QCOMPARE(fileBytes(recordName(3)), kept);
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray("locked\r\n"));
+        QCOMPARE(fileBytes("Note5.TXT"), QByteArray("five more\r\n"));
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("\r\n"));
+    }
+
+    // The user's Exit, past its questions, tells that the colour could not be saved; a stop
+    // while that notice is open ends the program there, with status 1, and only once.
+    void stopWhileExitTellsOfTheColour()
+    {
+        StandInProgram program;
+        putFile("Note12.TXT", "e\r\n");
+        QVERIFY(QFile::setPermissions("Note12.TXT", QFile::ReadOwner));
+        MainWindow &window = program.start();
+        StopWhileBoxOpen person(program.end, 2, {Messages::Answer::Yes}, Messages::Answer::Yes);
+        window.bye();
+        QVERIFY(person.endedWhileOpen);
+        QCOMPARE(person.boxes.size(), 2);
+        QCOMPARE(person.boxes[0], saveQuestion);
+        QVERIFY2(person.boxes[1].startsWith("The Pinlets colour could not be saved (Note12.TXT): "),
+                 qPrintable(person.boxes[1]));
+        QCOMPARE(program.end.statuses, QList<int>{1});
+        QCOMPARE(fileBytes("Note12.TXT"), QByteArray("e\r\n"));
     }
 };
 

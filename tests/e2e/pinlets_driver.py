@@ -360,6 +360,12 @@ def channel_path(notes):
     return _own_file_of(notes, ".socket")
 
 
+def record_path(notes, slot):
+    """Where the program keeps the typed text of note SLOT of notes folder NOTES while it
+    differs from the note's file."""
+    return notes / ".pinlets" / "recovery" / f"Note{slot}.rec"
+
+
 def let_others_through(path):
     """Lets every user pass through PATH and the folders above it, as a program run as another
     user (or cupsd's filters, run as lp) must to reach its files."""

@@ -20,7 +20,8 @@ BLUE_SWATCH = (192, 255, 255)
 @pytest.fixture
 def session(tmp_path, monkeypatch):
     """The session manager: .order(word) tells it what to do, .count(event) how many times it
-    has reported EVENT ("registered", "save-done 1", "interact-request", ...)."""
+    has reported EVENT ("registered", "save-done 1", "interact-request", ...), .events() every
+    line it has reported so far."""
     stub = os.environ.get("PINLETS_SESSIONMANAGERSTUB")
     if not stub:
         pytest.fail("PINLETS_SESSIONMANAGERSTUB is not set")
@@ -30,8 +31,11 @@ def session(tmp_path, monkeypatch):
     ui.wait_for(lambda: address.exists() and address.read_text().strip(), 10, "the session manager to listen")
     monkeypatch.setenv("SESSION_MANAGER", address.read_text().strip())
 
+    def reported():
+        return events.read_text(errors="replace").splitlines()
+
     def count(event):
-        return events.read_text().splitlines().count(event)
+        return reported().count(event)
 
     def order(word):
         proc.stdin.write(word.encode() + b"\n")
@@ -42,7 +46,7 @@ def session(tmp_path, monkeypatch):
         order(word)
         ui.wait_for(lambda: count(event) > before, 10, f'"{event}" after "{word}"')
 
-    yield types.SimpleNamespace(count=count, order=order, order_and_wait=order_and_wait)
+    yield types.SimpleNamespace(count=count, events=reported, order=order, order_and_wait=order_and_wait)
     proc.stdin.close()
     if proc.poll() is None:
         proc.terminate()

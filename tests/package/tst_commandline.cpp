@@ -1,13 +1,18 @@
 // The command line as the program reads it, and the notes folder it chooses: the table of
-// arguments and what each asks for, the per-user data folder under XDG_DATA_HOME, and the
-// folder made (owner only) and entered before the program does anything else.
+// arguments and what each asks for, the per-user data folder under XDG_DATA_HOME (and the
+// program's refusal when there is none), and the folder made (owner only) and entered before
+// the program does anything else.
 #include "control/commandline.h"
 #include "control/notesfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
 Q_DECLARE_METATYPE(CommandLine::Folder)
@@ -76,6 +81,7 @@ private slots:
         QTest::newRow("--folder=") << QStringList{"--folder=my notes"} << A::Run << F::Named << "my notes" << "";
         QTest::newRow("--user-folder") << QStringList{"--user-folder"} << A::Run << F::User << "" << "";
         QTest::newRow("a session manager's restart") << QStringList{"--user-folder", "-session", "10ab_1"} << A::Run << F::User << "" << "";
+        QTest::newRow("a session manager's restart in a named folder") << QStringList{"-f", "/srv/my notes", "-session", "10ab"} << A::Run << F::Named << "/srv/my notes" << "";
         QTest::newRow("Qt's -platform and -style") << QStringList{"-platform", "xcb", "-style", "Fusion", "-reverse"} << A::Run << F::Working << "" << "";
         QTest::newRow("--help") << QStringList{"--help"} << A::PrintHelp << F::Working << "" << usage;
         QTest::newRow("-h") << QStringList{"-h"} << A::PrintHelp << F::Working << "" << usage;
@@ -124,30 +130,76 @@ private slots:
         QVERIFY(!text.contains("<executable_name>"));
     }
 
+    // "<unset>" leaves a variable out of the environment; "<none>" is no folder at all.
     void userFolder_data()
     {
+        QTest::addColumn<QByteArray>("home");
         QTest::addColumn<QByteArray>("dataHome");
-        QTest::addColumn<bool>("set");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("unset") << QByteArray() << false << "/home/ann/.local/share/pinlets";
-        QTest::newRow("empty") << QByteArray("") << true << "/home/ann/.local/share/pinlets";
-        QTest::newRow("relative: ignored") << QByteArray("data") << true << "/home/ann/.local/share/pinlets";
-        QTest::newRow("absolute") << QByteArray("/var/lib/ann") << true << "/var/lib/ann/pinlets";
-        QTest::newRow("absolute, trailing slash") << QByteArray("/data/ann/") << true << "/data/ann/pinlets";
+        const QByteArray ann = "/home/ann";
+        QTest::newRow("unset") << ann << QByteArray("<unset>") << "/home/ann/.local/share/pinlets";
+        QTest::newRow("empty") << ann << QByteArray("") << "/home/ann/.local/share/pinlets";
+        QTest::newRow("relative: ignored") << ann << QByteArray("data") << "/home/ann/.local/share/pinlets";
+        QTest::newRow("absolute") << ann << QByteArray("/var/lib/ann") << "/var/lib/ann/pinlets";
+        QTest::newRow("absolute, trailing slash") << ann << QByteArray("/data/ann/") << "/data/ann/pinlets";
+        QTest::newRow("no HOME, absolute") << QByteArray("<unset>") << QByteArray("/var/lib/ann") << "/var/lib/ann/pinlets";
+        QTest::newRow("no HOME, unset") << QByteArray("<unset>") << QByteArray("<unset>") << "<none>";
+        QTest::newRow("no HOME, relative") << QByteArray("<unset>") << QByteArray("data") << "<none>";
+        QTest::newRow("empty HOME, empty") << QByteArray("") << QByteArray("") << "<none>";
     }
     void userFolder()
     {
+        QFETCH(QByteArray, home);
         QFETCH(QByteArray, dataHome);
-        QFETCH(bool, set);
         QFETCH(QString, folder);
-        KeptVariable home("HOME");
-        KeptVariable data("XDG_DATA_HOME");
-        qputenv("HOME", "/home/ann");
-        if (set)
-            qputenv("XDG_DATA_HOME", dataHome);
-        else
-            qunsetenv("XDG_DATA_HOME");
-        QCOMPARE(NotesFolder::userFolder(), folder);
+        KeptVariable keptHome("HOME");
+        KeptVariable keptData("XDG_DATA_HOME");
+        for (const auto &[name, value] : {std::pair{"HOME", home}, std::pair{"XDG_DATA_HOME", dataHome}}) {
+            if (value == "<unset>")
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        QCOMPARE(NotesFolder::userFolder().value_or("<none>"), folder);
+    }
+
+    // With no data folder to find, the program says so and ends before it makes or touches
+    // anything: not even the root folder's .local, which Qt's home path would fall back to.
+    void userFolderWithoutHomeIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("HOME unset") << QStringList{"LANG=C.UTF-8"};
+        QTest::newRow("HOME empty, XDG_DATA_HOME relative") << QStringList{"LANG=C.UTF-8", "HOME=", "XDG_DATA_HOME=data"};
+    }
+    void userFolderWithoutHomeIsRefused()
+    {
+        QFETCH(QStringList, environment);
+        const QString program = qEnvironmentVariable("PINLETS");
+        QVERIFY2(QFileInfo(program).isExecutable(), "PINLETS names no built program");
+        const QStringList rootFolders{"/.local", "/.local/share", "/.local/share/pinlets"};
+        QStringList before;
+        for (const QString &folder : rootFolders) {
+            if (QFileInfo::exists(folder))
+                before << folder;
+        }
+        TemporaryWorkingFolder top;
+        QProcess run;
+        run.setEnvironment(environment);
+        run.start(program, {"--user-folder"});
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 2);
+        QCOMPARE(run.readAllStandardError(),
+                 QByteArray("pinlets: cannot find your data folder: neither XDG_DATA_HOME nor HOME is set\n"));
+        QCOMPARE(run.readAllStandardOutput(), QByteArray());
+        QCOMPARE(QDir(top.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QStringList after;
+        for (const QString &folder : rootFolders) {
+            if (QFileInfo::exists(folder))
+                after << folder;
+        }
+        QCOMPARE(after, before);
     }
 
     void enterMakesTheMissingFoldersOwnerOnly()

@@ -6,8 +6,10 @@
 //   cancel      tells every client that the shutdown was cancelled
 //   complete    tells every client that the checkpoint is complete
 //   die         ends every client's session
-// and reports on standard output, one line an event: "registered", "save-done 1" (or 0),
-// "interact-request", "closed". Usage: sessionmanagerstub ADDRESS-FILE
+// and reports on standard output, one line an event: "registered" (then "client-id ID"),
+// "save-done 1" (or 0), "interact-request", "closed", and, whenever a client sets them, its
+// restart command ("restart-command" and each argument after a tab) and its restart hint
+// ("restart-hint N"). Usage: sessionmanagerstub ADDRESS-FILE
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
@@ -37,10 +39,12 @@ Status registerClient(SmsConn conn, SmPointer, char *previousId)
 {
     char *id = previousId ? previousId : SmsGenerateClientID(conn);
     const Status status = SmsRegisterClientReply(conn, id);
-    if (!previousId)
-        std::free(id);
     clients.push_back(conn);
     report("registered");
+    std::printf("client-id %s\n", id);
+    std::fflush(stdout);
+    if (!previousId)
+        std::free(id);
     return status;
 }
 
@@ -74,10 +78,28 @@ void closeConnection(SmsConn conn, SmPointer, int count, char **reasons)
     report("closed");
 }
 
+// The two properties a restart is made of, as the client set them, byte for byte.
+void reportProperty(const SmProp &prop)
+{
+    if (std::strcmp(prop.name, SmRestartCommand) == 0) {
+        std::fputs("restart-command", stdout);
+        for (int v = 0; v < prop.num_vals; ++v) {
+            std::fputc('\t', stdout);
+            std::fwrite(prop.vals[v].value, 1, size_t(prop.vals[v].length), stdout);
+        }
+        std::fputc('\n', stdout);
+    } else if (std::strcmp(prop.name, SmRestartStyleHint) == 0 && prop.num_vals == 1 && prop.vals[0].length >= 1) {
+        std::printf("restart-hint %d\n", int(*static_cast<unsigned char *>(prop.vals[0].value)));
+    }
+    std::fflush(stdout);
+}
+
 void setProperties(SmsConn, SmPointer, int count, SmProp **props)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        reportProperty(*props[i]);
         SmFreeProperty(props[i]);
+    }
     std::free(props);
 }
 
