@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,7 +192,7 @@ QByteArrayList otherEntries()
         else if (info.isDir())
             entries << name + "/";
         else
-            entries << name + "=" + fileBytes(path);
+            entries << name + "=" + contentOf(path);
     }
     std::sort(entries.begin(), entries.end());
     return entries;
@@ -209,7 +211,7 @@ void putEntries(const QByteArrayList &entries)
             const qsizetype equals = entry.indexOf('=');
             const QString path = QFile::decodeName(entry.left(equals));
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-            putFile(path, entry.mid(equals + 1));
+            putEntry(path, entry.mid(equals + 1));
         }
     }
 }
@@ -611,11 +613,14 @@ private slots:
     {
         // The notes folder's other entries before the start ("path=bytes", "path/",
         // "path->target"), those given to another user, whether the records folder can be had,
-        // and what stays of them, the note files and the records folder after the start.
+        // the slots whose records are moved, and what stays of the entries, the note files and
+        // the records folder after the start.
         QTest::addColumn<QByteArrayList>("files");
         QTest::addColumn<QByteArrayList>("entries");
         QTest::addColumn<QStringList>("othersOwn");
         QTest::addColumn<bool>("recordsUsable");
+        QTest::addColumn<QList<int>>("moved");
+        QTest::addColumn<QStringList>("left");
         QTest::addColumn<QByteArrayList>("filesAfter");
         QTest::addColumn<QByteArrayList>("entriesAfter");
         QTest::addColumn<RecordFiles>("recordsAfter");
@@ -626,26 +631,26 @@ private slots:
             << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{typed, three, ".pinlets/recovery/.Note2.rec.pinlets-save-Ab12Cd=Pinlets rec",
                               ".pinlets/instance.lock=4242\n"}
-            << QStringList{} << true << QByteArrayList{"2:old typed\r\n", "3:three\r\n"} << QByteArrayList{}
+            << QStringList{} << true << QList<int>{2, 3} << QStringList{} << QByteArrayList{"2:old typed\r\n", "3:three\r\n"} << QByteArrayList{}
             << RecordFiles{};
         QTest::newRow("what else the old folder holds stays, with it")
             << QByteArrayList{"2:old\r\n"}
-            << QByteArrayList{typed, ".pinlets/recovery/notes.txt=mine", ".pinlets/mine/"} << QStringList{} << true
+            << QByteArrayList{typed, ".pinlets/recovery/notes.txt=mine", ".pinlets/mine/"} << QStringList{} << true << QList<int>{2} << QStringList{}
             << QByteArrayList{"2:old typed\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/mine/", ".pinlets/recovery/", ".pinlets/recovery/notes.txt=mine"}
             << RecordFiles{};
         QTest::newRow("a damaged old record is moved and kept aside")
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{".pinlets/recovery/Note2.rec=Pinlets recovery record\n"}
-            << QStringList{} << true << QByteArrayList{"2:old\r\n"} << QByteArrayList{}
+            << QStringList{} << true << QList<int>{2} << QStringList{} << QByteArrayList{"2:old\r\n"} << QByteArrayList{}
             << RecordFiles{{unreadableName(2), "Pinlets recovery record\n"}};
         QTest::newRow("a file named .pinlets is left alone")
-            << QByteArrayList{"2:old\r\n"} << QByteArrayList{".pinlets=my own file"} << QStringList{} << true
+            << QByteArrayList{"2:old\r\n"} << QByteArrayList{".pinlets=my own file"} << QStringList{} << true << QList<int>{} << QStringList{}
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{".pinlets=my own file"} << RecordFiles{};
         QTest::newRow("a linked .pinlets is left alone")
             << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{"real/recovery/Note2.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n"),
                               ".pinlets->real"}
-            << QStringList{} << true << QByteArrayList{"2:old\r\n"}
+            << QStringList{} << true << QList<int>{} << QStringList{} << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{".pinlets->real", "real/", "real/recovery/",
                               "real/recovery/Note2.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n")}
             << RecordFiles{};
@@ -653,7 +658,7 @@ private slots:
             << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{"real/Note2.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n"),
                               ".pinlets/recovery->../real"}
-            << QStringList{} << true << QByteArrayList{"2:old\r\n"}
+            << QStringList{} << true << QList<int>{} << QStringList{} << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/recovery->real", "real/",
                               "real/Note2.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n")}
             << RecordFiles{};
@@ -661,25 +666,31 @@ private slots:
             << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{"mine.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n"),
                               ".pinlets/recovery/Note2.rec->../../mine.rec"}
-            << QStringList{} << true << QByteArrayList{"2:old\r\n"}
+            << QStringList{} << true << QList<int>{} << QStringList{} << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/recovery/", ".pinlets/recovery/Note2.rec->mine.rec",
                               "mine.rec=" + recordBytes(2, baseFor("old\r\n"), "old typed\r\n")}
             << RecordFiles{};
         QTest::newRow("without a records folder the old one is left alone")
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{typed, ".pinlets/instance.lock=4242\n"} << QStringList{}
-            << false << QByteArrayList{"2:old\r\n"}
+            << false << QList<int>{} << QStringList{} << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/instance.lock=4242\n", ".pinlets/recovery/", typed}
             << RecordFiles{};
         QTest::newRow("another user's .pinlets is left alone")
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{typed, ".pinlets/instance.lock=4242\n"}
             << QStringList{".pinlets", ".pinlets/recovery", ".pinlets/recovery/Note2.rec", ".pinlets/instance.lock"}
-            << true << QByteArrayList{"2:old\r\n"}
+            << true << QList<int>{} << QStringList{} << QByteArrayList{"2:old\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/instance.lock=4242\n", ".pinlets/recovery/", typed}
             << RecordFiles{};
         QTest::newRow("another user's record in the user's own folder is left alone")
             << QByteArrayList{"2:old\r\n"} << QByteArrayList{typed, three} << QStringList{".pinlets/recovery/Note2.rec"}
-            << true << QByteArrayList{"2:old\r\n", "3:three\r\n"}
+            << true << QList<int>{3} << QStringList{} << QByteArrayList{"2:old\r\n", "3:three\r\n"}
             << QByteArrayList{".pinlets/", ".pinlets/recovery/", typed} << RecordFiles{};
+        QTest::newRow("an old record too large to move stays where it is")
+            << QByteArrayList{"2:old\r\n"} << QByteArrayList{".pinlets/recovery/Note2.rec=<100 MB>", three}
+            << QStringList{} << true << QList<int>{3} << QStringList{".pinlets/recovery/Note2.rec"}
+            << QByteArrayList{"2:old\r\n", "3:three\r\n"}
+            << QByteArrayList{".pinlets/", ".pinlets/recovery/", ".pinlets/recovery/Note2.rec=<100 MB>"}
+            << RecordFiles{};
     }
     void oldRecordFolder()
     {
@@ -687,6 +698,8 @@ private slots:
         QFETCH(QByteArrayList, entries);
         QFETCH(QStringList, othersOwn);
         QFETCH(bool, recordsUsable);
+        QFETCH(QList<int>, moved);
+        QFETCH(QStringList, left);
         QFETCH(QByteArrayList, filesAfter);
         QFETCH(QByteArrayList, entriesAfter);
         QFETCH(RecordFiles, recordsAfter);
@@ -704,7 +717,9 @@ private slots:
 
         const RecordStore store = RecordStore::forWorkingFolder();
         QCOMPARE(store.isValid(), recordsUsable);
-        QCOMPARE(OldRecordFolder::takeOver(store).left, QStringList());
+        const OldRecordFolder::TakenOver takenOver = OldRecordFolder::takeOver(store);
+        QCOMPARE(takenOver.moved, moved);
+        QCOMPARE(takenOver.left, left);
         RecordReplay::replay(store);
         QCOMPARE(noteFiles(), filesAfter);
         QCOMPARE(otherEntries(), entriesAfter);
