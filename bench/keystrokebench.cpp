@@ -86,7 +86,8 @@ Figures measure(qsizetype size, bool recording, int keys, int gapMs)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(noteBytes(size)) < 0)
             qFatal("cannot write the note file");
     }
-    QDir(QStringLiteral(".pinlets")).removeRecursively();
+    // Each run starts without records; the state folder is the bench's own (see main).
+    QDir(qEnvironmentVariable("XDG_STATE_HOME")).removeRecursively();
 
     NoteSlots notes;
     std::unique_ptr<NoteRecorder> recorder;
@@ -117,8 +118,8 @@ Figures measure(qsizetype size, bool recording, int keys, int gapMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         times.push_back(paint.lastMs);
         runEventsFor(gapMs);
-        if (recording && QFileInfo::exists(QStringLiteral(".pinlets/recovery/Note1.rec"))) {
-            const QDateTime modified = QFileInfo(QStringLiteral(".pinlets/recovery/Note1.rec")).lastModified();
+        if (recorder && QFileInfo::exists(recorder->recordPath(1))) {
+            const QDateTime modified = QFileInfo(recorder->recordPath(1)).lastModified();
             if (modified != lastRecord)
                 ++records;
             lastRecord = modified;
@@ -168,10 +169,13 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // The records go to the folder's own file system, so their fsync costs what it costs there.
+    // The records go to the folder's own file system, so their fsync costs what it costs there;
+    // the user's own state folder is never touched.
     QTemporaryDir work(folder + QStringLiteral("/pinlets-keys-XXXXXX"));
-    if (!work.isValid() || !QDir::setCurrent(work.path()))
+    if (!work.isValid() || !QDir::setCurrent(work.path()) || !QDir().mkdir(QStringLiteral("notes"))
+        || !QDir::setCurrent(QStringLiteral("notes")))
         qFatal("cannot work in %s", qPrintable(folder));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(work.path() + QStringLiteral("/state")));
     std::printf("Keystroke to paint in note 1, %d keys one every %d ms, on %s, in %s\n", keys, gapMs,
                 qPrintable(QGuiApplication::platformName()), qPrintable(work.path()));
     std::printf("%-8s %-14s %9s %9s %9s %8s %8s\n", "note", "recording", "median ms", "p99 ms", "worst ms", "records", "take ms");

@@ -11,7 +11,8 @@
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
 #include "notes/notefile.h"
-#include "notes/recoveryrecords.h"
+#include "notes/oldrecordfolder.h"
+#include "notes/recordreplay.h"
 #include "platform/abruptexit.h"
 #include "platform/accessibility.h"
 #include "platform/frameextents.h"
@@ -26,6 +27,7 @@
 #include "print/printcommand.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -198,13 +200,72 @@ void MainWindow::startUp()
 }
 
 // What was typed and not saved when the last run was cut short goes into the note files
-// first, so that the start goes on exactly as if it had been saved.
+// first, so that the start goes on exactly as if it had been saved. Whatever did not simply go
+// back into its own note is told on standard error, once, here.
 void MainWindow::recoverTypedNotes()
 {
-    for (const RecoveryRecords::Replayed &replayed : RecoveryRecords::replay()) {
-        const QString line = RecoveryRecords::describe(replayed);
-        if (!line.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(line));
+    auto say = [](const QString &line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    const RecordStore &store = m_recorder.store();
+    if (!store.isValid()) {
+        say(QStringLiteral("Pinlets: what is typed into a note is not kept safe from a crash until the note is "
+                           "saved: there is no place for its recovery records (%1).")
+                .arg(store.problem()));
+        return;
+    }
+    for (const QString &old : OldRecordFolder::takeOver(store).left) {
+        say(QStringLiteral("Pinlets: the recovery record %1 could not be moved to %2; it is left where it is.")
+                .arg(QDir::current().absoluteFilePath(old), store.path()));
+    }
+    using Outcome = RecordReplay::Replayed::Outcome;
+    for (const RecordReplay::Replayed &replayed : RecordReplay::replay(store)) {
+        const QString own = NoteFile::noteFileName(replayed.slot);
+        switch (replayed.outcome) {
+        case Outcome::IntoOwnFile:
+        case Outcome::AlreadyInNote:
+            break;
+        case Outcome::IntoFreeSlot:
+            say(QStringLiteral("Pinlets: the text last typed into Pinlet %1 could not go back into %2 (it was "
+                               "changed since, or cannot be written); it is now in %3.")
+                    .arg(replayed.slot)
+                    .arg(own, NoteFile::noteFileName(replayed.target)));
+            break;
+        case Outcome::Discarded:
+            say(QStringLiteral("Pinlets: Pinlet %1 had been emptied, but %2 was changed since; %2 is kept as it is.")
+                    .arg(replayed.slot)
+                    .arg(own));
+            break;
+        case Outcome::Kept:
+            say(QStringLiteral("Pinlets: the text last typed into Pinlet %1 could not be put into any note file, "
+                               "as none is free; it is kept in %2 and goes into the first free note file at a "
+                               "later start.")
+                    .arg(replayed.slot)
+                    .arg(replayed.record));
+            break;
+        case Outcome::Unreadable: {
+            QString why;
+            switch (replayed.problem) {
+            case RecordStore::ReadProblem::NotAFile:
+                why = QStringLiteral("it is not a plain file");
+                break;
+            case RecordStore::ReadProblem::TooLarge:
+                why = QStringLiteral("it is larger than any record of a note");
+                break;
+            case RecordStore::ReadProblem::Damaged:
+                why = QStringLiteral("it is damaged or cut short");
+                break;
+            case RecordStore::ReadProblem::None:
+            case RecordStore::ReadProblem::Missing:
+            case RecordStore::ReadProblem::Unreadable:
+                why = QStringLiteral("the system refused to read it");
+                break;
+            }
+            say(QStringLiteral("Pinlets: the recovery record of Pinlet %1 could not be read (%2); it goes into no "
+                               "note and is kept aside in %3.")
+                    .arg(replayed.slot)
+                    .arg(why, replayed.record));
+            break;
+        }
+        }
     }
 }
 
@@ -406,10 +467,23 @@ bool MainWindow::keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved)
         const QString what = QStringLiteral("Pinlets: Pinlet %1 could not be saved to %2 (%3)")
                                  .arg(note.slot)
                                  .arg(NoteFile::noteFileName(note.slot), NoteCommands::reasonText(note.outcome));
-        const QString where = RecoveryRecords::recordPath(note.slot);
-        const QString line = kept == NoteRecorder::Kept::Kept
-                                 ? QStringLiteral("%1; its text is kept in %2 and goes into a note file at the next start.")
-                                 : QStringLiteral("%1, nor kept in %2; its text is lost.");
+        const RecordStore &store = m_recorder.store();
+        const QString where = store.path().isEmpty() ? QStringLiteral("a recovery record (%1)").arg(store.problem())
+                                                     : m_recorder.recordPath(note.slot);
+        QString line;
+        switch (kept) {
+        case NoteRecorder::Kept::NotNeeded:
+        case NoteRecorder::Kept::Kept:
+            line = QStringLiteral("%1; its text is kept in %2 and goes into a note file at the next start.");
+            break;
+        case NoteRecorder::Kept::EarlierKept:
+            line = QStringLiteral("%1, nor kept in %2; a text typed into it earlier is kept there and goes into a "
+                                  "note file at the next start, what was typed since is lost.");
+            break;
+        case NoteRecorder::Kept::Lost:
+            line = QStringLiteral("%1, nor kept in %2; its text is lost.");
+            break;
+        }
         std::fprintf(stderr, "%s\n", qPrintable(line.arg(what, where)));
     }
     return unsavedLeft;

@@ -2,12 +2,27 @@
 
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
-#include "notes/recoveryrecords.h"
+#include "notes/recordformat.h"
 
 #include <QTimer>
 
+namespace {
+
+// When the note file already holds these very bytes there is nothing to keep: the slot's
+// record goes instead. True when a record on the disk holds the bytes, or none is needed.
+bool keep(const RecordStore &store, const RecordFormat::Record &record)
+{
+    if (NoteFile::readNoteBytes(record.slot) == record.noteBytes) {
+        store.drop(record.slot);
+        return true;
+    }
+    return bool(store.store(record));
+}
+
+} // namespace
+
 NoteRecorder::NoteRecorder(NoteSlots &notes, QObject *parent)
-    : QObject(parent), m_notes(notes), m_writer(new QObject)
+    : QObject(parent), m_notes(notes), m_store(RecordStore::forWorkingFolder()), m_writer(new QObject)
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         auto *timer = new QTimer(this);
@@ -15,6 +30,9 @@ NoteRecorder::NoteRecorder(NoteSlots &notes, QObject *parent)
         connect(timer, &QTimer::timeout, this, [this, slot] { record(slot); });
         at(slot).timer = timer;
     }
+    // Answered at once, before the save goes on and right after it ends.
+    connect(&m_notes, &NoteSlots::aboutToWrite, this, &NoteRecorder::keepBeforeSave, Qt::DirectConnection);
+    connect(&m_notes, &NoteSlots::written, this, &NoteRecorder::dropNow, Qt::DirectConnection);
     m_thread.setObjectName(QStringLiteral("recovery records"));
     m_writer->moveToThread(&m_thread);
 }
@@ -32,6 +50,11 @@ void NoteRecorder::watch(NoteWindow *note)
     connect(note, &NoteWindow::textEdited, this, &NoteRecorder::edited);
 }
 
+QString NoteRecorder::recordPath(int slot) const
+{
+    return m_store.pathOf(RecordStore::liveName(slot));
+}
+
 void NoteRecorder::takeBases()
 {
     // The slots kept what they read or wrote, so no file is read again here; a window that
@@ -43,12 +66,15 @@ void NoteRecorder::takeBases()
             continue;
         }
         const bool holdsBytes = read->status == TextFile::ReadStatus::Read;
-        at(slot).base = RecoveryRecords::baseOf(holdsBytes ? std::optional(read->bytes) : std::nullopt);
+        at(slot).base = RecordFormat::baseOf(holdsBytes ? std::optional(read->bytes) : std::nullopt);
     }
 }
 
 void NoteRecorder::edited(int slot)
 {
+    // Nowhere to keep it: start-up has said so once, and no keystroke tries again.
+    if (!m_store.isValid())
+        return;
     Slot &s = at(slot);
     if (!s.timer->isActive()) {
         s.waiting.start();
@@ -75,7 +101,7 @@ QByteArray NoteRecorder::baseFor(int slot)
     // A note opened by New was read as empty; its file is read for the first time here.
     Slot &s = at(slot);
     if (!s.base)
-        s.base = RecoveryRecords::fileBase(slot);
+        s.base = RecordFormat::baseOf(NoteFile::readNoteBytes(slot));
     return *s.base;
 }
 
@@ -94,8 +120,8 @@ void NoteRecorder::record(int slot)
     // Only taking the text costs this thread; a long note is encoded with the writing.
     QMetaObject::invokeMethod(
         m_writer,
-        [slot, base = baseFor(slot), text = *text] {
-            RecoveryRecords::store({slot, base, NoteFile::encodeNoteText(text)});
+        [store = &m_store, slot, base = baseFor(slot), text = *text] {
+            keep(*store, {slot, base, NoteFile::encodeNoteText(text)});
         },
         Qt::QueuedConnection);
 }
@@ -105,7 +131,7 @@ void NoteRecorder::drop(int slot)
     Slot &s = at(slot);
     s.timer->stop();
     if (std::exchange(s.recorded, false))
-        QMetaObject::invokeMethod(m_writer, [slot] { RecoveryRecords::drop(slot); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_writer, [store = &m_store, slot] { store->drop(slot); }, Qt::QueuedConnection);
 }
 
 void NoteRecorder::dropSettled()
@@ -125,7 +151,20 @@ void NoteRecorder::dropNow(int slot)
     s.timer->stop();
     waitForWrites();
     if (std::exchange(s.recorded, false))
-        RecoveryRecords::drop(slot);
+        m_store.drop(slot);
+}
+
+void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
+{
+    Slot &s = at(slot);
+    if (!m_store.isValid() || (!s.recorded && !editedText(slot)))
+        return;
+    s.timer->stop();
+    waitForWrites();
+    s.recorded = true;
+    // A record that cannot be written now leaves the earlier one: should the save then be cut
+    // short, the typed text is still there, as a note of its own at worst.
+    keep(m_store, {slot, baseFor(slot), bytes});
 }
 
 NoteRecorder::Kept NoteRecorder::keepNow(int slot)
@@ -139,8 +178,16 @@ NoteRecorder::Kept NoteRecorder::keepNow(int slot)
     const QByteArray bytes = NoteFile::encodeNoteText(*text);
     if (NoteFile::readNoteBytes(slot) == bytes)
         return Kept::NotNeeded;
+    if (!m_store.isValid())
+        return Kept::Lost;
     s.recorded = true;
-    return RecoveryRecords::store({slot, baseFor(slot), bytes}) ? Kept::Kept : Kept::Failed;
+    if (m_store.store({slot, baseFor(slot), bytes}))
+        return Kept::Kept;
+    // The write failed, a full disk perhaps: what counts is what the record on the disk holds.
+    const RecordStore::ReadRecord onDisk = m_store.read(RecordStore::liveName(slot), slot);
+    if (onDisk.problem != RecordStore::ReadProblem::None)
+        return Kept::Lost;
+    return onDisk.record.noteBytes == bytes ? Kept::Kept : Kept::EarlierKept;
 }
 
 void NoteRecorder::waitForWrites()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/noteslots.h"
+#include "notes/recordstore.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,7 +17,10 @@ class QTimer;
 // Keeps what is typed into the notes in their recovery records. A record is written a short
 // while after the typing stops (and at least once a second during a long burst), on a thread
 // of its own, so that a slow disk never holds up a keystroke; writes reach the disk in the
-// order they were asked for.
+// order they were asked for. Before a typed note is saved, its record is written once more,
+// with the very bytes of the save, and it goes once the save is done: a record that a crash
+// leaves behind then either holds what its note file holds, or a text the file never got.
+// Without a records folder nothing is recorded.
 class NoteRecorder final : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,7 @@ public:
     static constexpr int quietMs = 250;
     static constexpr int longestWaitMs = 800;
 
+    // The records go to the working folder's records folder.
     explicit NoteRecorder(NoteSlots &notes, QObject *parent = nullptr);
     // Finishes every write asked for so far.
     ~NoteRecorder() override;
@@ -46,9 +51,20 @@ public:
     // every queued write.
     void dropNow(int slot);
 
-    enum class Kept { NotNeeded, Kept, Failed };
-    // Writes the slot's record at once, on the calling thread, after every queued write.
+    enum class Kept {
+        NotNeeded,   // the note file holds the note's text, or nothing was typed
+        Kept,        // a record holds exactly the note's text
+        EarlierKept, // the record could not be written; it holds a text typed earlier
+        Lost,        // no record holds anything of the note
+    };
+    // Writes the slot's record at once, on the calling thread, after every queued write, and
+    // says what a record on the disk holds afterwards.
     Kept keepNow(int slot);
+
+    // Where the records are, and why they cannot be kept when they cannot.
+    const RecordStore &store() const { return m_store; }
+    // The absolute path of the slot's live record.
+    QString recordPath(int slot) const;
 
     // Returns once every write asked for so far has been done.
     void waitForWrites();
@@ -68,9 +84,12 @@ private:
     QByteArray baseFor(int slot);
     void record(int slot);
     void drop(int slot);
+    void keepBeforeSave(int slot, const QByteArray &bytes);
     Slot &at(int slot) { return m_slots[static_cast<std::size_t>(slot - 1)]; }
 
     NoteSlots &m_notes;
+    // Used by the writing thread too; it is never changed after it was opened.
+    const RecordStore m_store;
     std::array<Slot, NoteSlots::count> m_slots;
     QThread m_thread;
     QObject *m_writer;

@@ -103,16 +103,25 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
             return {};
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
         if (!text.isEmpty())
-            return NoteFile::writeNoteBytes(slot, s.read->bytes);
+            return write(slot, s.read->bytes);
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
-    const TextFile::WriteResult written = NoteFile::writeNoteBytes(slot, bytes);
+    const TextFile::WriteResult done = write(slot, bytes);
     // A note that stays open after its save goes on from what its file now holds.
-    if (written) {
+    if (done) {
         s.read = TextFile::ReadResult{TextFile::ReadStatus::Read, bytes};
         s.readText = text;
     }
-    return written;
+    return done;
+}
+
+TextFile::WriteResult NoteSlots::write(int slot, const QByteArray &bytes)
+{
+    emit aboutToWrite(slot, bytes);
+    const TextFile::WriteResult done = NoteFile::writeNoteBytes(slot, bytes);
+    if (done)
+        emit written(slot);
+    return done;
 }
 
 std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const

@@ -60,6 +60,10 @@ signals:
     void windowCreated(NoteWindow *note);
     // A slot was closed and its file deleted by the note's own Delete button.
     void noteDeleted(int slot);
+    // The slot's file is about to be given these bytes, and was given them: listeners run
+    // before the write, so that what they keep of the note is on the disk first.
+    void aboutToWrite(int slot, const QByteArray &bytes);
+    void written(int slot);
 
 private:
     struct Slot
@@ -73,6 +77,7 @@ private:
         QString readText;
     };
 
+    TextFile::WriteResult write(int slot, const QByteArray &bytes);
     Slot &at(int slot);
     const Slot &at(int slot) const;
     NoteWindow *createWindow(int slot);

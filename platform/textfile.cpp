@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -397,8 +398,20 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
     return replaceInFolder(place.folder.get(), place.syncable, place.name, bytes, exists ? &info : nullptr, 0666);
 }
 
+namespace {
+
+// A name directly in a folder: never a path that would lead out of it.
+bool isBareName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+}
+
+} // namespace
+
 ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit)
 {
+    if (!isBareName(name))
+        return {ReadStatus::NotRegularFile, {}};
     struct stat info {};
     if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
@@ -412,13 +425,15 @@ ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit)
 
 WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+    if (!isBareName(name))
         return {WriteFailure::NotRegularFile, 0};
     return replaceInFolder(folder, true, name.toStdString(), bytes, nullptr, 0600);
 }
 
 bool removeAt(int folder, const QByteArray &name)
 {
+    if (!isBareName(name))
+        return false;
     if (::unlinkat(folder, name.constData(), 0) != 0)
         return errno == ENOENT;
     return bool(syncOpenFolder(folder));
@@ -426,8 +441,15 @@ bool removeAt(int folder, const QByteArray &name)
 
 bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
 {
-    // Never over a file that is there: a hard link fails on an existing name, and the old name
-    // goes only once the new one stands.
+    if (!isBareName(from) || !isBareName(to))
+        return false;
+    // Never over a file that is there. The kernel's own no-replace rename works for folders
+    // too; where the file system lacks it, a hard link fails on an existing name, and the old
+    // name goes only once the new one stands.
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return bool(syncOpenFolder(folder));
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
     if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
         return false;
     if (!syncOpenFolder(folder))

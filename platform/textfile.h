@@ -79,8 +79,9 @@ ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit = sizeLim
 WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes);
 // Removes the file and syncs the folder; true when it is gone, as a missing file is.
 bool removeAt(int folder, const QByteArray &name);
-// Gives the file a new name in the same folder, never over a file that has it, and syncs the
-// folder; false, with both names as they were or the file under both, when it cannot.
+// Gives the file, or folder, a new name in the same folder, never over anything that has it,
+// and syncs the folder; false, with both names as they were or a file under both, when it
+// cannot.
 bool renameAt(int folder, const QByteArray &from, const QByteArray &to);
 
 // Removes every temporary file that an interrupted writeAtomically() left in the folder

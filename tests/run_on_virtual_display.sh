@@ -20,6 +20,11 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 mkdir "$notes"
 printf 'milk\r\n' > "$notes/Note1.TXT"
+# The program's recovery records go to a state folder of the run's own, never the user's.
+export XDG_STATE_HOME=$tmp/state
+machine=$(head -n 1 /etc/machine-id 2>/dev/null || head -n 1 /var/lib/dbus/machine-id 2>/dev/null || true)
+[ -n "$machine" ] || machine=host-$(hostname)
+record=$XDG_STATE_HOME/pinlets/$machine/$(stat -c '%d-%i' "$notes")/Note1.rec
 
 # A session of its own, so that Ctrl-C can be sent to the whole of it, as a terminal sends it.
 env -u DISPLAY -u WAYLAND_DISPLAY setsid "$src/tests/support/with-xvfb.sh" \
@@ -56,10 +61,10 @@ if [ -n "$note" ]; then
     # The note file is written only at the end, but the typing reaches the note's recovery
     # record within a second: once the record holds it, every key has been handled.
     for _ in $(seq 100); do
-        grep -q 'milk tea' "$notes/.pinlets/recovery/Note1.rec" 2>/dev/null && break
+        grep -q 'milk tea' "$record" 2>/dev/null && break
         sleep 0.1
     done
-    grep -q 'milk tea' "$notes/.pinlets/recovery/Note1.rec" 2>/dev/null || fail "the typing never reached note 1"
+    grep -q 'milk tea' "$record" 2>/dev/null || fail "the typing never reached note 1"
 fi
 
 # A terminal's Ctrl-C goes to every process of its session; the server must not be among them,

@@ -1,6 +1,7 @@
 #include "control/mainwindow.h"
 #include "notes/notetextedit.h"
 #include "tests/support/controlwindow.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/recoveryrecordfiles.h"
 #include "tests/support/standinprogram.h"
@@ -10,6 +11,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
+
+#include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +53,49 @@ private:
     MainWindow *m_window = nullptr;
 };
 
+// What the program writes to standard error while one of these lives. A pipe, not a file, so
+// that a file size limit of the test's does not cut it short.
+class StandardError final
+{
+public:
+    StandardError()
+    {
+        QCOMPARE(::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC), 0);
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_pipe[1], 2);
+    }
+    ~StandardError()
+    {
+        restore();
+        ::close(m_pipe[0]);
+    }
+    QString text()
+    {
+        restore();
+        QByteArray bytes;
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = ::read(m_pipe[0], chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, got);
+        return QString::fromUtf8(bytes);
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        ::close(m_pipe[1]);
+        m_saved = -1;
+    }
+    int m_pipe[2] = {-1, -1};
+    int m_saved = -1;
+};
+
 } // namespace
 
 class TestNoteRecorder final : public QObject
@@ -53,6 +103,9 @@ class TestNoteRecorder final : public QObject
     Q_OBJECT
 
 private slots:
+    // A test's notes folder goes at its end, and the next test's may be given its inode.
+    void cleanup() { forgetRecords(); }
+
     void typingIsRecorded_data()
     {
         QTest::addColumn<QByteArray>("noteFile");
@@ -85,39 +138,124 @@ private slots:
 
     void signalWithAnUnsavedNote_data()
     {
-        QTest::addColumn<bool>("edited");
+        // What is typed into the read-only note 3 ("|" waits for the record between two parts),
+        // whether records can be written when the signal comes, and what is left and said.
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("recordsWritable");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("record");
-        QTest::newRow("every note saved") << true << false << 0 << QByteArray("<missing>");
+        QTest::addColumn<QString>("said");
+        const QString notSaved = QStringLiteral("Pinlets: Pinlet 3 could not be saved to Note3.TXT (the file is read-only)");
+        QTest::newRow("every note saved") << " edit" << false << true << 0 << QByteArray("<missing>") << "";
         QTest::newRow("an edited note that cannot be written")
-            << true << true << 1 << recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n");
-        QTest::newRow("an unedited note that cannot be written") << false << true << 0 << QByteArray("<missing>");
+            << " edit" << true << true << 1 << recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n")
+            << notSaved + "; its text is kept in %1 and goes into a note file at the next start.\n";
+        QTest::newRow("an unedited note that cannot be written") << "" << true << true << 0 << QByteArray("<missing>") << "";
+        QTest::newRow("its record, holding the very text, cannot be written again")
+            << " edit|" << true << false << 1 << recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n")
+            << notSaved + "; its text is kept in %1 and goes into a note file at the next start.\n";
+        QTest::newRow("its record, holding an earlier text, cannot be written again")
+            << " edit| more" << true << false << 1 << recordBytes(3, baseFor("locked\r\n"), "locked edit\r\n")
+            << notSaved + ", nor kept in %1; a text typed into it earlier is kept there and goes into a note file "
+                          "at the next start, what was typed since is lost.\n";
+        QTest::newRow("no record holds it and none can be written")
+            << " edit" << true << false << 1 << QByteArray("<missing>")
+            << notSaved + ", nor kept in %1; its text is lost.\n";
     }
     void signalWithAnUnsavedNote()
     {
-        QFETCH(bool, edited);
+        QFETCH(QString, typed);
         QFETCH(bool, readOnly);
+        QFETCH(bool, recordsWritable);
         QFETCH(int, status);
         QFETCH(QByteArray, record);
+        QFETCH(QString, said);
         StandInProgram program;
         putFile("Note3.TXT", "locked\r\n");
         if (readOnly)
             QVERIFY(QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         MainWindow &window = program.start();
-        if (edited)
-            typeInto(noteSlotsOf(window).existingWindow(3), QStringLiteral(" edit"));
-        window.endWithoutAsking();
+        const QStringList parts = typed.split(u'|');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (!parts[i].isEmpty())
+                typeInto(noteSlotsOf(window).existingWindow(3), parts[i]);
+            if (i + 1 < parts.size()) {
+                QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(3)),
+                                          recordBytes(3, baseFor("locked\r\n"), ("locked" + parts.mid(0, i + 1).join("")).toUtf8() + "\r\n"),
+                                          3000);
+            }
+        }
+        StandardError standardError;
+        {
+            // A full disk: no record is written any more, nor any note file.
+            std::optional<FileSizeLimit> full;
+            if (!recordsWritable)
+                full.emplace(16);
+            window.endWithoutAsking();
+        }
+        QCOMPARE(standardError.text(), said.isEmpty() ? QString() : said.arg(recordName(3)));
         QCOMPARE(program.end.statuses, QList<int>{status});
         // The kept text is on the disk before the program ends, not later.
         QCOMPARE(fileBytes(recordName(3)), record);
         program.close();
         QCOMPARE(fileBytes(recordName(3)), record);
-        QCOMPARE(fileBytes("Note3.TXT"), QByteArray(edited && !readOnly ? "locked edit\r\n" : "locked\r\n"));
+        QCOMPARE(fileBytes("Note3.TXT"), QByteArray(!typed.isEmpty() && !readOnly ? "locked edit\r\n" : "locked\r\n"));
         QFile::setPermissions("Note3.TXT", QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    void nothingTypedMakesNoRecordFolder()
+    // Before a typed note is saved its record takes the very bytes of the save. A cut that
+    // then takes the record's removal back leaves a record whose text the note file holds,
+    // and the next start drops it instead of making it a note of its own.
+    void aCutAfterASaveLeavesNoExtraNote()
+    {
+        StandInProgram program;
+        putFile("Note2.TXT", "two\r\n");
+        MainWindow &window = program.start();
+        NoteSlots &notes = noteSlotsOf(window);
+        typeInto(notes.existingWindow(2), QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("two\r\n"), "twox\r\n"), 3000);
+        typeInto(notes.existingWindow(2), QStringLiteral("y"));
+        // What the cut would leave: the record as it stands when the note file is written.
+        QByteArray leftByTheCut;
+        connect(&notes, &NoteSlots::aboutToWrite, this, [&leftByTheCut](int slot) {
+            if (slot == 2)
+                leftByTheCut = fileBytes(recordName(2));
+        });
+        window.saveWithoutEnding();
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twoxy\r\n"));
+        QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
+        QCOMPARE(leftByTheCut, recordBytes(2, baseFor("two\r\n"), "twoxy\r\n"));
+        program.close();
+
+        putFile(recordName(2), leftByTheCut);
+        program.start();
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("<missing>"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twoxy\r\n"));
+        QCOMPARE(recordFiles(), QStringList());
+    }
+
+    // Without a records folder the notes are still shown and saved; start-up says once why
+    // typing is not kept safe, and no keystroke tries to write a record.
+    void withoutARecordsFolderNothingIsRecorded()
+    {
+        StandInProgram program;
+        putFile("Note1.TXT", "one\r\n");
+        QVERIFY(QDir().mkpath(QFileInfo(recordsFolder()).path()));
+        putFile(recordsFolder(), "not a folder");
+        StandardError standardError;
+        MainWindow &window = program.start();
+        typeInto(noteSlotsOf(window).existingWindow(1), QStringLiteral(" typed"));
+        window.saveWithoutEnding();
+        QCOMPARE(standardError.text(),
+                 QStringLiteral("Pinlets: what is typed into a note is not kept safe from a crash until the note is "
+                                "saved: there is no place for its recovery records (%1 is not a folder).\n")
+                     .arg(recordsFolder()));
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one typed\r\n"));
+        QCOMPARE(fileBytes(recordsFolder()), QByteArray("not a folder"));
+    }
+
+    void nothingTypedMakesNoRecord()
     {
         StandInProgram program;
         putFile("Note2.TXT", "two\r\n");
@@ -125,7 +263,8 @@ private slots:
         window.keep();
         noteSlotsOf(window).restoreAllSlots();
         program.close();
-        QVERIFY(!QFileInfo::exists(".pinlets/recovery"));
+        QCOMPARE(recordFiles(), QStringList());
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Note2.TXT"});
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
     }
 

@@ -8,6 +8,7 @@ import select
 import subprocess
 import time
 from contextlib import contextmanager
+from pathlib import Path
 
 from Xlib import X, Xatom, error, protocol
 from Xlib import display as xdisplay
@@ -339,9 +340,45 @@ def find_colour(pixel, w, h, colour):
 
 
 def folder_entries(folder):
-    """The names in FOLDER, hidden ones included, sorted; the program's own hidden folder
-    .pinlets (records, lock) is left out."""
-    return sorted(n for n in os.listdir(folder) if n != ".pinlets")
+    """The names in FOLDER, hidden ones included, sorted. The program keeps nothing of its own
+    in a notes folder, so every name counts."""
+    return sorted(os.listdir(folder))
+
+
+def machine_name():
+    """This machine's name among the user's, as the records folder is named: the first line of
+    the machine id, else "host-" and the host name."""
+    for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
+        try:
+            with open(path, "rb") as f:
+                name = f.readline().strip().decode()
+        except OSError:
+            continue
+        if name:
+            return name
+    return "host-" + os.uname().nodename
+
+
+def records_folder(notes):
+    """Where the recovery records of the notes folder NOTES live, from this process's
+    XDG_STATE_HOME or HOME: <state>/pinlets/<machine>/<device>-<inode>."""
+    state = os.environ.get("XDG_STATE_HOME", "")
+    if not state.startswith("/"):
+        state = os.path.join(os.environ["HOME"], ".local", "state")
+    info = os.stat(notes)
+    return Path(state) / "pinlets" / machine_name() / f"{info.st_dev}-{info.st_ino}"
+
+
+def record_path(notes, slot):
+    """The live recovery record of note SLOT of the notes folder NOTES."""
+    return records_folder(notes) / f"Note{slot}.rec"
+
+
+def record_files(notes):
+    """The names of the records of NOTES, its "folder" file left out, sorted; none when there
+    is no records folder."""
+    folder = records_folder(notes)
+    return sorted(n for n in os.listdir(folder) if n != "folder") if folder.exists() else []
 
 
 def _own_file_of(notes, suffix):
@@ -358,12 +395,6 @@ def lock_path(notes):
 def channel_path(notes):
     """The socket, beside the lock, on which the copy running in NOTES hears a later start."""
     return _own_file_of(notes, ".socket")
-
-
-def record_path(notes, slot):
-    """Where the program keeps the typed text of note SLOT of notes folder NOTES while it
-    differs from the note's file."""
-    return notes / ".pinlets" / "recovery" / f"Note{slot}.rec"
 
 
 def let_others_through(path):

@@ -89,7 +89,7 @@ def test_a_second_start_hands_over_to_the_running_copy(notes, tray, start_progra
     ui.type_text("typed in the first copy")
     # The first copy keeps what was typed in a recovery record; let that settle before the
     # files are compared, so only the second start could change them.
-    record = notes / ".pinlets" / "recovery" / "Note1.rec"
+    record = ui.record_path(notes, 1)
     ui.wait_for(lambda: record.exists() and b"typed in the first copy" in record.read_bytes(), 5,
                 "the first copy to record the typing")
 

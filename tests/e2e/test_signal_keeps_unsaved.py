@@ -26,7 +26,7 @@ def test_signal_with_a_note_that_cannot_be_saved(sig, notes, start_program):
     proc.send_signal(sig)
     status = proc.wait(10)
     assert status != 0, "a signal with an unsaved note ends with a failure status"
-    assert re.search(r"Pinlet 3 could not be saved to Note3.TXT.*kept in .pinlets/recovery/Note3.rec",
+    assert re.search(r"Pinlet 3 could not be saved to Note3.TXT.*kept in " + re.escape(str(ui.record_path(notes, 3))),
                      proc.log.read_text(errors="replace")), "standard error names the note and its record"
     assert (notes / "Note3.TXT").read_bytes() == b"locked\r\n", "the read-only file is unchanged"
     assert (notes / "Note5.TXT").read_bytes() == b"five more\r\n", "the other note was saved"
@@ -39,7 +39,7 @@ def test_signal_with_a_note_that_cannot_be_saved(sig, notes, start_program):
     assert ui.shown_notes(proc.pid) == ["Pinlet Note 1", "Pinlet Note 3", "Pinlet Note 5"]
     assert (notes / "Note1.TXT").read_bytes() == b"locked edit\r\n", "the kept text is in Note1.TXT"
     assert (notes / "Note3.TXT").read_bytes() == b"locked\r\n", "Note3.TXT still holds its own text"
-    assert list(ui.record_path(notes, 3).parent.iterdir()) == [], "no record is left"
+    assert ui.record_files(notes) == [], "no record is left"
     ui.exit_with(proc.main, proc, "alt+n")
 
 

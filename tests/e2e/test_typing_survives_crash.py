@@ -1,9 +1,9 @@
 """What is typed survives the program being killed: a second after the typing stops it is kept
-aside in the notes folder's hidden ".pinlets/recovery", the note files stay as they were until
-the user saves, and the next start puts the text back into its note."""
+aside in the user's own records folder for the notes folder (never in the notes folder), the
+note files stay as they were until the user saves, and the next start puts the text back into
+its note."""
 
 import hashlib
-import os
 import re
 import signal
 import stat
@@ -39,12 +39,7 @@ def record_holds(path, text):
 
 
 def no_records(notes):
-    records = notes / ".pinlets" / "recovery"
-    return not records.exists() or not list(records.iterdir())
-
-
-def visible_files(notes):
-    return sorted(n for n in os.listdir(notes) if not n.startswith("."))
+    return ui.record_files(notes) == []
 
 
 def crash(proc):
@@ -58,7 +53,7 @@ def remove_notes(notes):
 
 
 def test_kill_after_typing_into_an_existing_and_a_new_note(notes, start_program):
-    records = notes / ".pinlets" / "recovery"
+    records = ui.records_folder(notes)
     (notes / "Note2.TXT").write_bytes(b"old two\r\n")
     proc = start_program(notes)
     ui.wait_window("Pinlet Note 2")
@@ -71,7 +66,7 @@ def test_kill_after_typing_into_an_existing_and_a_new_note(notes, start_program)
                 and record_holds(records / "Note2.rec", b"old two and more"), 5, "both notes' records")
     crash(proc)
     assert (notes / "Note2.TXT").read_bytes() == b"old two\r\n", "the killed run left Note2.TXT as it was"
-    assert visible_files(notes) == ["Note2.TXT"], "and wrote no Note1.TXT nor any other visible file"
+    assert ui.folder_entries(notes) == ["Note2.TXT"], "and wrote no Note1.TXT nor any other file there"
     assert stat.S_IMODE(records.stat().st_mode) == 0o700, "the recovery folder is the user's alone"
     assert record_whole(records / "Note1.rec"), "the new note's record is whole"
     assert record_whole(records / "Note2.rec"), "the existing note's record is whole"
@@ -93,7 +88,7 @@ def test_kill_after_typing_into_an_existing_and_a_new_note(notes, start_program)
 
 @pytest.mark.parametrize("delay", [0.7, 1.6, 2.5])
 def test_kill_in_the_middle_of_a_burst_of_typing(delay, notes, start_program, spawn):
-    record = notes / ".pinlets" / "recovery" / "Note1.rec"
+    record = ui.record_path(notes, 1)
     proc = start_program(notes)
     ui.command(proc.main, "New")
     ui.wait_window("Pinlet Note 1")
@@ -119,7 +114,7 @@ def test_kill_in_the_middle_of_a_burst_of_typing(delay, notes, start_program, sp
 
 def type_into_note_two(notes, start_program):
     """Note 2 holds "old two"; " typed" is added to it and waited for in its record."""
-    record = notes / ".pinlets" / "recovery" / "Note2.rec"
+    record = ui.record_path(notes, 2)
     (notes / "Note2.TXT").write_bytes(b"old two\r\n")
     proc = start_program(notes)
     ui.wait_window("Pinlet Note 2")

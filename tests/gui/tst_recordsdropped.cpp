@@ -1,8 +1,9 @@
 // A note's record of typed text lives only while the note differs from its file: every
 // command that makes them equal again drops it, and Exit drops it whatever the answer. Typed
-// with key presses, the commands given by mouse clicks and keys, the records folder checked
-// on disk.
+// with key presses, the commands given by mouse clicks and keys, the records folder (in the
+// test's own state folder) checked on disk.
 #include "tests/support/onscreen.h"
+#include "tests/support/recoveryrecordfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,17 +13,9 @@ using namespace OnScreen;
 
 namespace {
 
-const QString record = QStringLiteral(".pinlets/recovery/Note2.rec");
-
 bool recordGone()
 {
-    return !QFileInfo::exists(record);
-}
-
-QStringList recoveryFolder()
-{
-    return QDir(QStringLiteral(".pinlets/recovery"))
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return !QFileInfo::exists(recordName(2));
 }
 
 } // namespace
@@ -32,6 +25,9 @@ class TestRecordsDropped final : public QObject
     Q_OBJECT
 
 private slots:
+    // A test's notes folder goes at its end, and the next test's may be given its inode.
+    void cleanup() { forgetRecords(); }
+
     void commandDropsTheRecord_data()
     {
         QTest::addColumn<QString>("command");
@@ -59,7 +55,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(note));
         QVERIFY(clickIntoNote(2));
         QVERIFY(type(" typed"));
-        QTRY_VERIFY2(QFileInfo(record).size() > 0, "typing made no record");
+        QTRY_VERIFY2(QFileInfo(recordName(2)).size() > 0, "typing made no record");
 
         if (command == "Save All") {
             QVERIFY(clickButton(*program, "cmdSavall"));
@@ -86,7 +82,7 @@ private slots:
             QVERIFY(clickButton(*program, "cmdExit"));
             QCOMPARE(end.ends, 1);
         }
-        QCOMPARE(recoveryFolder(), QStringList());
+        QCOMPARE(recordFiles(), QStringList());
         QCOMPARE(boxes.unexpected, 0);
         QVERIFY(boxes.allAnswered());
     }
