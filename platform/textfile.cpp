@@ -417,6 +417,9 @@ ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit)
         return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};
     if (!S_ISREG(info.st_mode))
         return {ReadStatus::NotRegularFile, {}};
+    // Another user's file in a folder of the program's own was put there by someone else.
+    if (info.st_uid != ::geteuid())
+        return {ReadStatus::Unreadable, {}};
     Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!fd.isValid())
         return {errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable, {}};

@@ -74,7 +74,8 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes);
 
 // The program's own files, in a folder already opened and checked (see PrivateFolder): name
 // is a bare name in it and no symbolic link is followed, so a link put in the file's place is
-// replaced by a write, never written through. A new file is the user's alone (0600).
+// replaced by a write, never written through. A new file is the user's alone (0600), and a
+// file of another user's there reads as Unreadable.
 ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit = sizeLimit);
 WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes);
 // Removes the file and syncs the folder; true when it is gone, as a missing file is.

@@ -1,11 +1,13 @@
 #include "platform/posix/ownstate.h"
 #include "platform/posix/privatefolder.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,49 @@ private slots:
         QVERIFY(!child.isValid());
         QCOMPARE(child.problem(), QFile::decodeName(base) + "/pinlets/records is a symbolic link");
         QCOMPARE(modeOf(base + "/target"), mode_t(0755));
+    }
+
+    void anExistingFolderIsOnlyLookedInto()
+    {
+        QTemporaryDir root;
+        const QByteArray base = QFile::encodeName(root.path());
+        const PrivateFolder folder = PrivateFolder::open(base + "/pinlets");
+        QVERIFY(!folder.existingChild("missing").isValid());
+        QVERIFY(!QFile::exists(root.path() + "/pinlets/missing"));
+
+        QCOMPARE(::mkdir((base + "/pinlets/open").constData(), 0755), 0);
+        const PrivateFolder open = folder.existingChild("open");
+        QVERIFY(open.isValid());
+        QCOMPARE(modeOf(base + "/pinlets/open"), mode_t(0755));
+        QCOMPARE(::chmod((base + "/pinlets/open").constData(), 0775), 0);
+        QCOMPARE(folder.existingChild("open").problem(), QFile::decodeName(base) + "/pinlets/open can be changed by other users");
+
+        // Emptied, it goes; with a file in it, it stays.
+        QVERIFY(TextFile::writeAtomicallyAt(open.descriptor(), "kept", "text"));
+        QVERIFY(!folder.removeEmptyChild(open));
+        QVERIFY(TextFile::removeAt(open.descriptor(), "kept"));
+        QVERIFY(folder.removeEmptyChild(open));
+        QVERIFY(!QFile::exists(root.path() + "/pinlets/open"));
+    }
+
+    // A file in a folder of the program's own is used only when it is the user's.
+    void filesOfAnotherUserAreNotTaken()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("there is no user nobody");
+        QTemporaryDir root;
+        const PrivateFolder folder = PrivateFolder::open(QFile::encodeName(root.path()) + "/pinlets");
+        QVERIFY(TextFile::writeAtomicallyAt(folder.descriptor(), "mine", "mine"));
+        QVERIFY(TextFile::writeAtomicallyAt(folder.descriptor(), "theirs", "theirs"));
+        QCOMPARE(::fchownat(folder.descriptor(), "theirs", nobody->pw_uid, nobody->pw_gid, 0), 0);
+
+        QVERIFY(folder.holdsOwnFile("mine"));
+        QVERIFY(!folder.holdsOwnFile("theirs"));
+        QCOMPARE(TextFile::readFileAt(folder.descriptor(), "mine").bytes, QByteArray("mine"));
+        QCOMPARE(TextFile::readFileAt(folder.descriptor(), "theirs").status, TextFile::ReadStatus::Unreadable);
     }
 
     // Where the state of a run lives, by the environment it is given.

@@ -126,7 +126,70 @@ PrivateFolder PrivateFolder::child(const QByteArray &name) const
     return openIn(m_fd, m_path, name);
 }
 
-PrivateFolder PrivateFolder::openIn(int parent, const QByteArray &parentPath, const QByteArray &name)
+PrivateFolder PrivateFolder::existingInWorkingFolder(const QByteArray &name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return refused(name, QStringLiteral("%1 is not a folder name").arg(shown(name)));
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0)
+        return refused(name, systemReason(".", errno));
+    PrivateFolder folder = openIn(here, ".", name, Making::UseAsItIs);
+    ::close(here);
+    // Relative, so that a working folder whose name is not text is never spelled out.
+    folder.m_path = name;
+    return folder;
+}
+
+PrivateFolder PrivateFolder::existingChild(const QByteArray &name) const
+{
+    if (!isValid())
+        return refused(joined(m_path, name), m_problem);
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return refused(joined(m_path, name), QStringLiteral("%1 is not a folder name").arg(shown(name)));
+    return openIn(m_fd, m_path, name, Making::UseAsItIs);
+}
+
+bool PrivateFolder::holdsOwnFile(const QByteArray &name) const
+{
+    struct stat info {};
+    return isValid() && !name.contains('/')
+           && ::fstatat(m_fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+           && info.st_uid == ::geteuid();
+}
+
+bool PrivateFolder::removeEmptyChild(const PrivateFolder &child) const
+{
+    return isValid() && removeEmptyAt(m_fd, child);
+}
+
+bool PrivateFolder::removeEmptyFromWorkingFolder(const PrivateFolder &child)
+{
+    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0)
+        return false;
+    const bool removed = removeEmptyAt(here, child);
+    ::close(here);
+    return removed;
+}
+
+bool PrivateFolder::removeEmptyAt(int parent, const PrivateFolder &child)
+{
+    if (!child.isValid())
+        return false;
+    const QByteArray name = child.m_path.mid(child.m_path.lastIndexOf('/') + 1);
+    struct stat had {};
+    struct stat now {};
+    if (::fstat(child.m_fd, &had) != 0 || ::fstatat(parent, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    // Something else put in its place since it was opened stays.
+    if (had.st_dev != now.st_dev || had.st_ino != now.st_ino)
+        return false;
+    if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0)
+        return false;
+    return ::fsync(parent) == 0 || errno == EINVAL;
+}
+
+PrivateFolder PrivateFolder::openIn(int parent, const QByteArray &parentPath, const QByteArray &name, Making making)
 {
     const QByteArray path = joined(parentPath, name);
     const uid_t me = ::geteuid();
@@ -141,7 +204,7 @@ PrivateFolder PrivateFolder::openIn(int parent, const QByteArray &parentPath, co
     if (othersMayWrite)
         return refused(path, QStringLiteral("%1 can be changed by other users").arg(shown(parentPath)));
 
-    if (!makeDurably(parent, name.constData()))
+    if (making == Making::MakeAndClose && !makeDurably(parent, name.constData()))
         return refused(path, systemReason(path, errno));
     const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -159,6 +222,12 @@ PrivateFolder PrivateFolder::openIn(int parent, const QByteArray &parentPath, co
         return refused(path, systemReason(path, errno));
     if (info.st_uid != me)
         return refused(path, QStringLiteral("%1 belongs to another user").arg(shown(path)));
+    if (making == Making::UseAsItIs) {
+        // Not closed here: it is only looked into, but nobody else may change it meanwhile.
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return refused(path, QStringLiteral("%1 can be changed by other users").arg(shown(path)));
+        return folder;
+    }
     // The user's own folder that others could read is closed again, as it was made.
     if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
         return refused(path, systemReason(path, errno));

@@ -28,6 +28,12 @@ public:
     // A folder inside this one, made when it is missing and checked as above.
     PrivateFolder child(const QByteArray &name) const;
 
+    // A folder of the working folder that is already there, checked as above but never made
+    // nor changed: for taking over what an earlier version left.
+    static PrivateFolder existingInWorkingFolder(const QByteArray &name);
+    // The same inside this folder.
+    PrivateFolder existingChild(const QByteArray &name) const;
+
     bool isValid() const { return m_fd >= 0; }
     // Open as long as this object lives; the files in it are reached through it.
     int descriptor() const { return m_fd; }
@@ -40,11 +46,21 @@ public:
 
     // The names in the folder, "." and ".." left out.
     QList<QByteArray> names() const;
+    // True when name is a regular file of this user's, looked at without following a link.
+    bool holdsOwnFile(const QByteArray &name) const;
+    // Removes the folder child, opened from this one, when it is empty and its name still
+    // leads to it, and makes that durable.
+    bool removeEmptyChild(const PrivateFolder &child) const;
+    // The same for a folder opened by existingInWorkingFolder().
+    static bool removeEmptyFromWorkingFolder(const PrivateFolder &child);
 
 private:
     PrivateFolder(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
     static PrivateFolder refused(QByteArray path, QString problem);
-    static PrivateFolder openIn(int parent, const QByteArray &parentPath, const QByteArray &name);
+    static bool removeEmptyAt(int parent, const PrivateFolder &child);
+    enum class Making { MakeAndClose, UseAsItIs };
+    static PrivateFolder openIn(int parent, const QByteArray &parentPath, const QByteArray &name,
+                                Making making = Making::MakeAndClose);
 
     int m_fd = -1;
     QByteArray m_path;
