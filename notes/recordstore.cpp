@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -33,21 +34,54 @@ QByteArray uniqueName(const char *prefix, int slot)
            + ".rec";
 }
 
+// What the "folder" file says of the notes folder whose records these are: its path, for the
+// messages, and when it was made, where the file system keeps that.
+QByteArray folderNote(const OwnState::FolderIdentity &notes)
+{
+    return notes.path + '\n' + (notes.born.isEmpty() ? QByteArray() : "born " + notes.born + '\n');
+}
+
+struct FolderNote
+{
+    QByteArray path;
+    QByteArray born;
+};
+
+std::optional<FolderNote> readFolderNote(const PrivateFolder &records)
+{
+    const TextFile::ReadResult file = TextFile::readFileAt(records.descriptor(), folderFile, 64 * 1024);
+    if (file.status != TextFile::ReadStatus::Read)
+        return std::nullopt;
+    const QList<QByteArray> lines = file.bytes.split('\n');
+    FolderNote note{lines.value(0), {}};
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("born "))
+            note.born = line.mid(5);
+    }
+    return note;
+}
+
+// False only when both birth times are known and differ: the folder the records were kept for
+// is gone, and the notes folder of now was given its inode.
+bool sameBirth(const FolderNote &known, const OwnState::FolderIdentity &notes)
+{
+    return known.born.isEmpty() || notes.born.isEmpty() || known.born == notes.born;
+}
+
 // The records folder of a notes folder whose device number changed, as btrfs and LVM volumes
 // may give after a reboot: the inode is the same, and the folder's "folder" file names the
 // same path. It is renamed to the notes folder's name of now, so its records are found again.
 void adoptMovedFolder(const PrivateFolder &machine, const OwnState::FolderIdentity &notes)
 {
     const QByteArray suffix = '-' + QByteArray::number(notes.inode);
-    const QByteArray said = notes.path + '\n';
     for (const QByteArray &name : machine.names()) {
         if (!name.endsWith(suffix) || !isDigits(name.chopped(suffix.size())))
             continue;
         const PrivateFolder sibling = machine.child(name);
         if (!sibling.isValid())
             continue;
-        const TextFile::ReadResult path = TextFile::readFileAt(sibling.descriptor(), folderFile, 64 * 1024);
-        if (path.status == TextFile::ReadStatus::Read && path.bytes == said) {
+        const std::optional<FolderNote> known = readFolderNote(sibling);
+        if (known && known->path == notes.path && sameBirth(*known, notes)) {
             TextFile::renameAt(machine.descriptor(), name, notes.key());
             return;
         }
@@ -65,11 +99,22 @@ RecordStore RecordStore::forWorkingFolder()
     if (machine.isValid() && !notes.path.isEmpty() && !machine.names().contains(notes.key()))
         adoptMovedFolder(machine, notes);
     PrivateFolder records = machine.child(notes.key());
-    // The path is written again only when the notes folder was renamed or moved since.
+    std::optional<FolderNote> known = records.isValid() ? readFolderNote(records) : std::nullopt;
+    if (known && !sameBirth(*known, notes)) {
+        // Records of a folder that was deleted are not this folder's texts; they are set aside
+        // whole, never replayed here nor thrown away.
+        const QByteArray aside = notes.key() + "-gone-"
+                                 + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")).toLatin1();
+        records = PrivateFolder();
+        if (TextFile::renameAt(machine.descriptor(), notes.key(), aside)) {
+            records = machine.child(notes.key());
+            known.reset();
+        }
+    }
+    // The note is written again only when the notes folder was renamed or moved since.
     if (records.isValid() && !notes.path.isEmpty()) {
-        const QByteArray said = notes.path + '\n';
-        const TextFile::ReadResult known = TextFile::readFileAt(records.descriptor(), folderFile, 64 * 1024);
-        if (known.status != TextFile::ReadStatus::Read || known.bytes != said)
+        const QByteArray said = folderNote(notes);
+        if (!known || known->path != notes.path || known->born != notes.born)
             TextFile::writeAtomicallyAt(records.descriptor(), folderFile, said);
     }
     return RecordStore(std::move(records));

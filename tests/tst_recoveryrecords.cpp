@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,6 +227,27 @@ bool isRoot()
 Q_DECLARE_METATYPE(RecordFile)
 Q_DECLARE_METATYPE(RecordFiles)
 
+namespace {
+
+// When the working folder was made, as "seconds.nanoseconds", where the file system keeps it.
+QByteArray bornOfWorkingFolder()
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, ".", 0, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME) || info.stx_btime.tv_sec == 0)
+        return {};
+    return QByteArray::number(qint64(info.stx_btime.tv_sec)) + '.'
+           + QByteArray::number(info.stx_btime.tv_nsec).rightJustified(9, '0');
+}
+
+// The records folder's "folder" file for the working folder at path.
+QByteArray folderNote(const QByteArray &path)
+{
+    const QByteArray born = bornOfWorkingFolder();
+    return path + '\n' + (born.isEmpty() ? QByteArray() : "born " + born + '\n');
+}
+
+} // namespace
+
 class TestRecoveryRecords final : public QObject
 {
     Q_OBJECT
@@ -312,8 +334,9 @@ private slots:
             QVERIFY(S_ISDIR(info.st_mode));
             QCOMPARE(info.st_mode & 07777, mode_t(0700));
         }
-        // The notes folder's path, for messages and for finding the records again.
-        QCOMPARE(fileBytes(recordsFolder() + "/folder"), QFile::encodeName(QDir::current().canonicalPath()) + "\n");
+        // The notes folder's path, for messages and for finding the records again, and when it
+        // was made.
+        QCOMPARE(fileBytes(recordsFolder() + "/folder"), folderNote(QFile::encodeName(QDir::current().canonicalPath())));
 
         QVERIFY(store.store({5, "nothing", "five\r\n"}));
         QCOMPARE(fileBytes(recordName(5)), recordBytes(5, "nothing", "five\r\n"));
@@ -423,7 +446,30 @@ private slots:
         QCOMPARE(store.path(), recordsFolder());
         QCOMPARE(QFileInfo::exists(before), !samePath);
         QCOMPARE(contentOf(recordName(2)), samePath ? recordBytes(2, "nothing", "two\r\n") : QByteArray("<missing>"));
-        QCOMPARE(fileBytes(recordsFolder() + "/folder"), path + "\n");
+        QCOMPARE(fileBytes(recordsFolder() + "/folder"), folderNote(path));
+    }
+
+    // A notes folder that was deleted may leave records behind, and a folder made later can be
+    // given its inode: those records are not its texts.
+    void recordsOfAGoneFolderAreSetAside()
+    {
+        WorkingFolder folder;
+        if (bornOfWorkingFolder().isEmpty())
+            QSKIP("this file system keeps no birth time");
+        const QByteArray path = QFile::encodeName(QDir::current().canonicalPath());
+        QVERIFY(QDir().mkpath(recordsFolder()));
+        putFile(recordsFolder() + "/folder", path + "\nborn 1000000000.000000001\n");
+        putFile(recordName(2), recordBytes(2, "nothing", "two of the gone folder\r\n"));
+
+        const RecordStore store = RecordStore::forWorkingFolder();
+        QVERIFY(store.isValid());
+        QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
+        QCOMPARE(fileBytes(recordsFolder() + "/folder"), folderNote(path));
+        const QStringList aside = QDir(stateFolder() + u'/' + machineName())
+                                      .entryList({QFileInfo(recordsFolder()).fileName() + "-gone-*"}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(stateFolder() + u'/' + machineName() + u'/' + aside.first() + "/Note2.rec"),
+                 recordBytes(2, "nothing", "two of the gone folder\r\n"));
     }
 
     void replay_data()

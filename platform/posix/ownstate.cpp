@@ -62,6 +62,11 @@ FolderIdentity workingFolder()
     folder.known = true;
     folder.device = info.st_dev;
     folder.inode = info.st_ino;
+    struct statx extended {};
+    if (::statx(AT_FDCWD, ".", 0, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME) != 0
+        && extended.stx_btime.tv_sec != 0)
+        folder.born = QByteArray::number(qint64(extended.stx_btime.tv_sec)) + '.'
+                      + QByteArray::number(extended.stx_btime.tv_nsec).rightJustified(9, '0');
     QByteArray path(4096, '\0');
     if (::getcwd(path.data(), static_cast<size_t>(path.size())))
         folder.path = QByteArray(path.constData());

@@ -17,6 +17,9 @@ struct FolderIdentity
     quint64 device = 0;
     quint64 inode = 0;
     QByteArray path;
+    // When the folder was made ("seconds.nanoseconds"), where the file system keeps it; empty
+    // otherwise. It tells a folder from a later one that was given the same inode.
+    QByteArray born;
 
     // "<device>-<inode>", a name for files and folders of this notes folder's own.
     QByteArray key() const;

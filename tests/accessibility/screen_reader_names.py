@@ -99,6 +99,8 @@ class Program:
         for key in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
             env.pop(key, None)
         env["LANG"] = "C.UTF-8"
+        # The program's own state goes beside the notes folder, never into the tester's home.
+        env["XDG_STATE_HOME"] = self.folder + "-state"
         env.update(language or {})
         self.process = subprocess.Popen([PROGRAM], cwd=self.folder, env=env)
         self.app = wait_until("the program in the accessible tree", self._find_app)
@@ -131,6 +133,7 @@ class Program:
                 self.process.kill()
                 self.process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.folder + "-state", ignore_errors=True)
 
 
 def note_files():

@@ -16,7 +16,7 @@ mkdir "$tmp/work"
 printf '<html><head><title>Decoy</title></head><body><h2 id="contents">Contents</h2></body></html>\n' \
     > "$tmp/work/Pinlets.hlp"
 cd "$tmp/work"
-"$usr/bin/pinlets" > "$tmp/log" 2>&1 &
+XDG_STATE_HOME="$tmp/state" "$usr/bin/pinlets" > "$tmp/log" 2>&1 &
 program=$!
 main=$(window_named "Pinlets 2.0" 20) || { cat "$tmp/log" >&2; echo "FAIL: no control window" >&2; exit 1; }
 
