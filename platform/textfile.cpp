@@ -453,4 +453,9 @@ bool remove(const QString &path)
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
+bool removeDurably(const QString &name)
+{
+    return removeAt(AT_FDCWD, QFile::encodeName(name));
+}
+
 } // namespace TextFile

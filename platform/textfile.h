@@ -50,6 +50,7 @@ enum class WriteFailure {
     Unreadable,     // the file's content could not be read, so it is not written over
     TooLarge,       // the file is larger than the size limit, so it is not written over
     System,         // a system call failed; error holds its errno
+    ChangedElsewhere, // someone else's text is in the file and has no other file to go to yet
 };
 
 // Contextually true when the bytes were written, reached the disk, took the file's place
@@ -89,5 +90,8 @@ void removeLeftovers(const QString &folder);
 
 // Removes the file; a missing file, or one that cannot be removed, is left alone.
 bool remove(const QString &path);
+// Removes a file of the working folder by its bare name and syncs the folder, so the name
+// stays gone after a crash; true when it is gone, as a missing file is.
+bool removeDurably(const QString &name);
 
 } // namespace TextFile
