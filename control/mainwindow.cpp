@@ -244,16 +244,23 @@ void MainWindow::takeOutsideChanges()
     QStringList noRoom;
     do {
         m_changesAgain = false;
-        QList<int> opened = m_slots.takeOutsideChanges();
+        const QList<std::pair<int, OutsideChange::Step>> steps = m_slots.takeOutsideChanges();
         const NoteSlots::CopiesTaken copies = m_slots.takeConflictCopies();
-        opened << copies.opened;
         noRoom << copies.noRoom;
+        QList<int> opened = copies.opened;
+        for (const auto &[slot, step] : steps) {
+            if (step == OutsideChange::Step::OpenNote)
+                opened << slot;
+        }
         if (const auto colour = Themes::themeColor(colorCode())) {
             for (const int slot : std::as_const(opened))
                 NoteColouring::colourNote(m_slots.window(slot), *colour);
         }
-        m_recorder.dropSettled();
-        m_recorder.takeBases();
+        // The records of the notes that took a text go on from it; typing elsewhere keeps its base.
+        if (!steps.isEmpty() || !opened.isEmpty()) {
+            m_recorder.dropSettled();
+            m_recorder.takeBases();
+        }
         // A copy's text is the user's unsaved text from now on, kept through a crash too.
         for (const int slot : copies.opened)
             m_recorder.keepNow(slot);

@@ -4,7 +4,6 @@
 #include "notes/keepbothplan.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
-#include "notes/outsidechange.h"
 
 #include <QDir>
 #include <QTextDocument>
@@ -182,14 +181,16 @@ void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
     s.seen.reset();
 }
 
-QList<int> NoteSlots::takeOutsideChanges()
+QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
 {
-    QList<int> opened;
+    QList<std::pair<int, OutsideChange::Step>> taken;
     for (int slot = 1; slot <= count; ++slot) {
         const bool shown = state(slot) == SlotState::Shown;
         const TextFile::ReadResult file = NoteFile::readNote(slot);
         const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot), file});
         Slot &s = at(slot);
+        if (step != OutsideChange::Step::Nothing)
+            taken.append({slot, step});
         switch (step) {
         case OutsideChange::Step::Nothing:
             // An edited note keeps what it read, for its save to tell someone else's text by.
@@ -206,7 +207,6 @@ QList<int> NoteSlots::takeOutsideChanges()
         case OutsideChange::Step::OpenNote:
             takeFileText(slot, file);
             show(slot);
-            opened << slot;
             break;
         case OutsideChange::Step::CloseNote:
             closeSlot(slot);
@@ -214,7 +214,7 @@ QList<int> NoteSlots::takeOutsideChanges()
             break;
         }
     }
-    return opened;
+    return taken;
 }
 
 NoteSlots::CopiesTaken NoteSlots::takeConflictCopies()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/notewindow.h"
+#include "notes/outsidechange.h"
 #include "platform/textfile.h"
 #include "platform/windowholder.h"
 
@@ -60,8 +61,9 @@ public:
     // Brings in what another program changed in the note files since the program last read or
     // wrote them: a shown note not edited since takes its file's new text or, its file gone,
     // closes; a note file that now holds a text for a note not on the screen opens it. A note
-    // being edited is left alone (its save keeps both texts). Returns the notes it opened.
-    QList<int> takeOutsideChanges();
+    // being edited is left alone (its save keeps both texts). Returns what each note it
+    // changed did, in slot order.
+    QList<std::pair<int, OutsideChange::Step>> takeOutsideChanges();
 
     // Opens each sync program's conflict copy beside the note files in the first free note, as
     // an edited text that the next save writes; the copy goes once its text is saved there.
