@@ -241,32 +241,28 @@ void MainWindow::takeOutsideChanges()
         return;
     }
     m_takingChanges = true;
-    QStringList noRoom;
-    do {
-        m_changesAgain = false;
-        const QList<std::pair<int, OutsideChange::Step>> steps = m_slots.takeOutsideChanges();
-        const NoteSlots::CopiesTaken copies = m_slots.takeConflictCopies();
-        noRoom << copies.noRoom;
-        QList<int> opened = copies.opened;
-        for (const auto &[slot, step] : steps) {
-            if (step == OutsideChange::Step::OpenNote)
-                opened << slot;
-        }
-        if (const auto colour = Themes::themeColor(colorCode())) {
-            for (const int slot : std::as_const(opened))
-                NoteColouring::colourNote(m_slots.window(slot), *colour);
-        }
-        // The records of the notes that took a text go on from it; typing elsewhere keeps its base.
-        if (!steps.isEmpty() || !opened.isEmpty()) {
-            m_recorder.dropSettled();
-            m_recorder.takeBases();
-        }
-        // A copy's text is the user's unsaved text from now on, kept through a crash too.
-        for (const int slot : copies.opened)
-            m_recorder.keepNow(slot);
-        takeOutsideColour();
-    } while (m_changesAgain);
-    for (const QString &name : std::as_const(noRoom)) {
+    m_changesAgain = false;
+    const QList<std::pair<int, OutsideChange::Step>> steps = m_slots.takeOutsideChanges();
+    const NoteSlots::CopiesTaken copies = m_slots.takeConflictCopies();
+    QList<int> opened = copies.opened;
+    for (const auto &[slot, step] : steps) {
+        if (step == OutsideChange::Step::OpenNote)
+            opened << slot;
+    }
+    if (const auto colour = Themes::themeColor(colorCode())) {
+        for (const int slot : std::as_const(opened))
+            NoteColouring::colourNote(m_slots.window(slot), *colour);
+    }
+    // The records of the notes that took a text go on from it; typing elsewhere keeps its base.
+    if (!steps.isEmpty() || !opened.isEmpty()) {
+        m_recorder.dropSettled();
+        m_recorder.takeBases();
+    }
+    // A copy's text is the user's unsaved text from now on, kept through a crash too.
+    for (const int slot : copies.opened)
+        m_recorder.keepNow(slot);
+    takeOutsideColour();
+    for (const QString &name : std::as_const(copies.noRoom)) {
         Messages::inform(QStringLiteral("%1 is a copy of a Pinlet that a sync program made when the note was "
                                         "changed on two computers at once. No Pinlet is free to show it, so it "
                                         "stays in the notes folder; it opens as a Pinlet once one is free.")

@@ -5,10 +5,39 @@
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPointer>
 #include <QTextDocument>
 
 #include <utility>
+
+namespace {
+
+// Hands the keyboard back to a window once the note it watches has taken it.
+class ActivationGiveBack final : public QObject
+{
+public:
+    ActivationGiveBack(QWidget *previous, QWidget *note) : QObject(note), m_previous(previous) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            if (m_previous && m_previous->isVisible())
+                m_previous->activateWindow();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_previous;
+};
+
+} // namespace
 
 NoteSlots::NoteSlots(QObject *parent) : QObject(parent)
 {
@@ -171,6 +200,19 @@ QList<int> NoteSlots::freeSlots(int except) const
     return free;
 }
 
+// A note shown in use takes the keyboard as it is mapped; one that another program brought
+// gives it back at once to the window the user was typing in.
+void NoteSlots::showAside(int slot)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    show(slot);
+    NoteWindow *note = existingWindow(slot);
+    if (!active || active == note)
+        return;
+    auto *giveBack = new ActivationGiveBack(active, note);
+    note->installEventFilter(giveBack);
+}
+
 void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
 {
     const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
@@ -206,7 +248,7 @@ QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
             break;
         case OutsideChange::Step::OpenNote:
             takeFileText(slot, file);
-            show(slot);
+            showAside(slot);
             break;
         case OutsideChange::Step::CloseNote:
             closeSlot(slot);
@@ -258,7 +300,7 @@ NoteSlots::CopiesTaken NoteSlots::takeConflictCopies()
             takeFileText(takenBy, NoteFile::readNote(takenBy));
             NoteWindow *note = window(takenBy);
             note->setText(text);
-            show(takenBy);
+            showAside(takenBy);
             // Shown first: the text area fills itself at its first show and counts that as read.
             note->textEdit()->document()->setModified(true);
             taken.opened << takenBy;

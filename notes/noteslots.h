@@ -118,6 +118,7 @@ private:
     std::optional<TextFile::ReadResult> known(int slot) const;
     bool isEditedSinceRead(int slot) const;
     QList<int> freeSlots(int except) const;
+    void showAside(int slot);
     void takeFileText(int slot, const TextFile::ReadResult &file);
     TextFile::WriteResult keepOtherText(int slot, const TextFile::ReadResult &now, const QByteArray &ownBytes);
     void settleConflictCopies(int slot, const QString &savedText);

@@ -170,8 +170,14 @@ private slots:
         change("Note1.TXT", "one, later\r\n");
         QTRY_COMPARE(noteText(window, 1), QString("one, later"));
         QCOMPARE(noteText(window, 2), QString("two mine"));
+        // A note that comes meanwhile leaves the keyboard where the typing is.
+        writeInPlace("Note5.TXT", "five\r\n");
+        QTRY_VERIFY(isShown(note(5)));
+        QVERIFY(QTest::qWaitForWindowExposed(topLevel(note(5))));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), topLevel(note(2))->windowHandle());
         QVERIFY(type(" more"));
         QCOMPARE(noteText(window, 2), QString("two mine more"));
+        QCOMPARE(noteText(window, 5), QString("five"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two, theirs\r\n"));
 
         QVERIFY(clickButton(window, "cmdSavall"));
@@ -180,6 +186,7 @@ private slots:
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("two, theirs\r\n"));
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one, later\r\n"));
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("three\r\n"));
+        QCOMPARE(fileBytes("Note5.TXT"), QByteArray("five\r\n"));
         QCOMPARE(prompter.notices,
                  QStringList{"Someone else saved these Pinlets while you were editing them here. Both texts are "
                              "kept:\n\nPinlet 2 (Note2.TXT) holds the text typed here; the other text, saved in "
