@@ -2,6 +2,7 @@
 
 #include "colour/colourfile.h"
 #include "colour/notecolouring.h"
+#include "colour/themetable.h"
 #include "control/notecommands.h"
 #include "control/session.h"
 #include "control/mainwindowdesign.h"
@@ -11,6 +12,7 @@
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
 #include "notes/notefile.h"
+#include "notes/notesfolderwatch.h"
 #include "notes/oldrecordfolder.h"
 #include "notes/recordreplay.h"
 #include "platform/abruptexit.h"
@@ -28,6 +30,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -44,8 +47,10 @@ MainWindow::MainWindow(QWidget *parent)
       m_chooser([this] {
           auto *chooser = new ColourChooser(m_slots);
           connect(chooser, &ColourChooser::confirmed, this, [this](const std::optional<QString> &code) {
-              if (code)
+              if (code) {
                   setColorCode(*code);
+                  m_colourChosen = true;
+              }
               m_chooser.close();
           });
           return chooser;
@@ -197,6 +202,7 @@ void MainWindow::startUp()
     setColorCode(ColourFile::readColorFile());
     NoteColouring::applyTheme(m_slots, colorCode());
     setUpTrayIcon();
+    watchFolder();
 }
 
 // What was typed and not saved when the last run was cut short goes into the note files
@@ -275,6 +281,100 @@ void MainWindow::setUpTrayIcon()
     m_tray->setImageList(QStringLiteral("ImageList1"));
     m_tray->setImageNumber(1);
     m_tray->setIconShown(true);
+}
+
+void MainWindow::watchFolder()
+{
+    m_colourFileCode = colorCode();
+    m_watch = new NotesFolderWatch({ColourFile::fileName()}, this);
+    connect(m_watch, &NotesFolderWatch::changed, this, &MainWindow::takeOutsideChanges);
+    // The conflict copies a sync program left while the program was not running.
+    takeOutsideChanges();
+}
+
+void MainWindow::takeOutsideChanges()
+{
+    if (m_stage != Stage::Running)
+        return;
+    // A message below runs its own event loop, in which the folder may change again.
+    if (m_takingChanges) {
+        m_changesAgain = true;
+        return;
+    }
+    m_takingChanges = true;
+    m_changesAgain = false;
+    const QList<std::pair<int, OutsideChange::Step>> steps = m_slots.takeOutsideChanges();
+    const NoteSlots::CopiesTaken copies = m_slots.takeConflictCopies();
+    QList<int> opened = copies.opened;
+    for (const auto &[slot, step] : steps) {
+        if (step == OutsideChange::Step::OpenNote)
+            opened << slot;
+    }
+    if (const auto colour = Themes::themeColor(colorCode())) {
+        for (const int slot : std::as_const(opened))
+            NoteColouring::colourNote(m_slots.window(slot), *colour);
+    }
+    // The records of the notes that took a text go on from it; typing elsewhere keeps its base.
+    if (!steps.isEmpty() || !opened.isEmpty()) {
+        m_recorder.dropSettled();
+        m_recorder.takeBases();
+    }
+    // A copy's text is the user's unsaved text from now on, kept through a crash too.
+    for (const int slot : copies.opened)
+        m_recorder.keepNow(slot);
+    takeOutsideColour();
+    for (const QString &name : std::as_const(copies.noRoom)) {
+        Messages::inform(QStringLiteral("%1 is a copy of a Pinlet that a sync program made when the note was "
+                                        "changed on two computers at once. No Pinlet is free to show it, so it "
+                                        "stays in the notes folder; it opens as a Pinlet once one is free.")
+                             .arg(name));
+    }
+    m_takingChanges = false;
+    if (m_changesAgain)
+        takeOutsideChanges();
+}
+
+void MainWindow::takeOutsideColour()
+{
+    // A colour file that is gone leaves the colour in force; a later save writes it back.
+    if (!QFileInfo::exists(ColourFile::fileName()))
+        return;
+    const QString code = ColourFile::readColorFile();
+    if (code == m_colourFileCode)
+        return;
+    m_colourFileCode = code;
+    // The colour file holds the colour in force: written by this program, or the same choice.
+    if (code == colorCode()) {
+        m_colourChosen = false;
+        return;
+    }
+    // A colour the user chose here and did not save yet wins over another computer's.
+    if (m_colourChosen)
+        return;
+    setColorCode(code);
+    NoteColouring::applyTheme(m_slots, code);
+}
+
+QString MainWindow::otherTextsKeptMessage()
+{
+    const QString lines = NoteCommands::describe(m_slots.takeOtherTextsKept(), m_slots);
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("Someone else saved these Pinlets while you were editing them here. Both texts are "
+                          "kept:\n\n%1")
+        .arg(lines);
+}
+
+void MainWindow::tellOtherTextsKept(Ending ending)
+{
+    if (ending == Ending::ByUser) {
+        if (const QString message = otherTextsKeptMessage(); !message.isEmpty())
+            Messages::inform(message);
+        return;
+    }
+    const QString lines = NoteCommands::describe(m_slots.takeOtherTextsKept(), m_slots);
+    for (const QString &line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        std::fprintf(stderr, "Pinlets: %s\n", qPrintable(line));
 }
 
 void MainWindow::trayHide()
@@ -364,10 +464,15 @@ void MainWindow::keep()
 {
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
     m_recorder.dropSettled();
+    QStringList message;
+    if (const QString kept = otherTextsKeptMessage(); !kept.isEmpty())
+        message << kept;
     if (!unsaved.isEmpty()) {
-        Messages::inform(QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
-                             .arg(NoteCommands::describe(unsaved)));
+        message << QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
+                       .arg(NoteCommands::describe(unsaved));
     }
+    if (!message.isEmpty())
+        Messages::inform(message.join(QStringLiteral("\n\n")));
 }
 
 void MainWindow::appear()
@@ -394,6 +499,7 @@ void MainWindow::bye()
         return;
     if (*save == Messages::Answer::Yes) {
         const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+        tellOtherTextsKept(Ending::ByUser);
         if (!unsaved.isEmpty()) {
             const QString question =
                 QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "
@@ -423,6 +529,7 @@ void MainWindow::endWithoutAsking()
     // Before any save: a question left open returns only after this ending, and finds it begun.
     m_stage = Stage::EndingUnattended;
     const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    tellOtherTextsKept(Ending::Unattended);
     m_recorder.dropSettled();
     const bool unsavedLeft = keepUnsaved(unsaved);
     NoteCommands::closeAll(m_slots);
@@ -439,6 +546,7 @@ void MainWindow::saveWithoutEnding()
         if (m_slots.state(slot) == SlotState::Shown && m_slots.saveSlot(slot))
             m_recorder.dropNow(slot);
     }
+    tellOtherTextsKept(Ending::Unattended);
     m_recorder.takeBases();
     ColourFile::writeColorFile(colorCode());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class NotesFolderWatch;
 class PrintCommand;
 class AboutWindow;
 class HelpControl;
@@ -82,6 +83,14 @@ private:
     void recoverTypedNotes();
     bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();
+    // Other programs' changes to the notes folder while the program runs (a sync client's).
+    void watchFolder();
+    void takeOutsideChanges();
+    void takeOutsideColour();
+    // Says which notes now hold which text after a save kept someone else's text beside the
+    // user's: in a message for the user, on standard error when nobody is there.
+    void tellOtherTextsKept(Ending ending);
+    QString otherTextsKeptMessage();
 
     void printNotes();
     void openHelp();
@@ -102,4 +111,11 @@ private:
     TrayIcon *m_tray = nullptr;
     HelpControl *m_help = nullptr;
     WindowHolder<AboutWindow> m_about;
+    NotesFolderWatch *m_watch = nullptr;
+    // The code the colour file held when last looked at, and whether the user chose a colour
+    // since the colour file last held the one in force.
+    QString m_colourFileCode;
+    bool m_colourChosen = false;
+    bool m_takingChanges = false;
+    bool m_changesAgain = false;
 };

@@ -66,6 +66,9 @@ QString reasonText(const TextFile::WriteResult &outcome)
             .arg(TextFile::sizeLimit / (1024 * 1024));
     case TextFile::WriteFailure::System:
         return qt_error_string(outcome.error);
+    case TextFile::WriteFailure::ChangedElsewhere:
+        return QStringLiteral("someone else saved another text in the file meanwhile, and no Pinlet is free "
+                              "to keep that text, so it is not written over");
     }
     return QString();
 }
@@ -75,6 +78,23 @@ QString describe(const QList<UnsavedNote> &unsaved)
     QStringList lines;
     for (const UnsavedNote &note : unsaved)
         lines << QStringLiteral("Pinlet %1 (%2): %3").arg(note.slot).arg(NoteFile::noteFileName(note.slot), reasonText(note.outcome));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString describe(const QList<NoteSlots::OtherTextKept> &kept, NoteSlots &notes)
+{
+    QStringList lines;
+    for (const NoteSlots::OtherTextKept &both : kept) {
+        const QString own = NoteFile::noteFileName(both.slot);
+        const QString other = NoteFile::noteFileName(both.otherSlot);
+        const bool saved = notes.state(both.slot) != SlotState::Shown
+                           || NoteFile::readNoteBytes(both.slot) == NoteFile::encodeNoteText(notes.text(both.slot));
+        const QString line = saved ? QStringLiteral("Pinlet %1 (%2) holds the text typed here; the other text, saved "
+                                                    "in %2 meanwhile, is now Pinlet %3 (%4).")
+                                   : QStringLiteral("The other text, saved in %2 meanwhile, is now Pinlet %3 (%4); "
+                                                    "Pinlet %1 keeps the text typed here but is not saved.");
+        lines << line.arg(both.slot).arg(own).arg(both.otherSlot).arg(other);
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

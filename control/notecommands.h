@@ -1,11 +1,10 @@
 #pragma once
 
+#include "notes/noteslots.h"
 #include "platform/textfile.h"
 
 #include <QList>
 #include <QString>
-
-class NoteSlots;
 
 // The commands that work on the note slots, in slot order, each slot finished before the
 // next. They show nothing themselves: the control window turns their outcome into messages.
@@ -42,5 +41,10 @@ QString reasonText(const TextFile::WriteResult &outcome);
 
 // The names of the notes that were not saved and why, one line each, for a message.
 QString describe(const QList<UnsavedNote> &unsaved);
+
+// Which notes hold which text after saves that kept someone else's text beside the one typed
+// here, one line each; a note still on the screen whose file does not hold its text is named
+// as not saved.
+QString describe(const QList<NoteSlots::OtherTextKept> &kept, NoteSlots &notes);
 
 } // namespace NoteCommands

@@ -1,6 +1,43 @@
 #include "notes/noteslots.h"
 
+#include "notes/conflictcopy.h"
+#include "notes/keepbothplan.h"
 #include "notes/notefile.h"
+#include "notes/notetextedit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QTextDocument>
+
+#include <utility>
+
+namespace {
+
+// Hands the keyboard back to a window once the note it watches has taken it.
+class ActivationGiveBack final : public QObject
+{
+public:
+    ActivationGiveBack(QWidget *previous, QWidget *note) : QObject(note), m_previous(previous) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            if (m_previous && m_previous->isVisible())
+                m_previous->activateWindow();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_previous;
+};
+
+} // namespace
 
 NoteSlots::NoteSlots(QObject *parent) : QObject(parent)
 {
@@ -106,11 +143,14 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
             return write(slot, s.read->bytes);
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
+    if (const TextFile::WriteResult kept = keepOtherText(slot, now, bytes); !kept)
+        return kept;
     const TextFile::WriteResult done = write(slot, bytes);
     // A note that stays open after its save goes on from what its file now holds.
     if (done) {
         s.read = TextFile::ReadResult{TextFile::ReadStatus::Read, bytes};
         s.readText = text;
+        settleConflictCopies(slot, text);
     }
     return done;
 }
@@ -133,8 +173,10 @@ void NoteSlots::closeSlot(int slot)
 {
     Slot &s = at(slot);
     s.holder->close();
-    s.read.reset();
+    if (s.read)
+        s.seen = std::exchange(s.read, std::nullopt);
     s.readText.clear();
+    s.copies.clear();
 }
 
 void NoteSlots::deleteNote(int slot)
@@ -142,4 +184,188 @@ void NoteSlots::deleteNote(int slot)
     closeSlot(slot);
     NoteFile::deleteNoteFile(slot);
     emit noteDeleted(slot);
+}
+
+std::optional<TextFile::ReadResult> NoteSlots::known(int slot) const
+{
+    const Slot &s = at(slot);
+    return s.read ? s.read : s.seen;
+}
+
+// Typing that its file already holds (saved without closing) is no longer the user's alone.
+bool NoteSlots::isEditedSinceRead(int slot) const
+{
+    const NoteWindow *note = existingWindow(slot);
+    return note && note->textEdit()->isEdited() && note->text() != at(slot).readText;
+}
+
+QList<int> NoteSlots::freeSlots(int except) const
+{
+    QList<int> free;
+    for (int slot = 1; slot <= count; ++slot) {
+        if (slot != except && state(slot) != SlotState::Shown && !NoteFile::holdsNote(slot))
+            free << slot;
+    }
+    return free;
+}
+
+// A note shown in use takes the keyboard as it is mapped; one that another program brought
+// gives it back at once to the window the user was typing in.
+void NoteSlots::showAside(int slot)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    show(slot);
+    NoteWindow *note = existingWindow(slot);
+    if (!active || active == note)
+        return;
+    auto *giveBack = new ActivationGiveBack(active, note);
+    note->installEventFilter(giveBack);
+}
+
+void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
+{
+    const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
+    window(slot)->setText(text);
+    Slot &s = at(slot);
+    s.read = file;
+    s.readText = text;
+    s.seen.reset();
+}
+
+QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
+{
+    QList<std::pair<int, OutsideChange::Step>> taken;
+    for (int slot = 1; slot <= count; ++slot) {
+        const bool shown = state(slot) == SlotState::Shown;
+        const TextFile::ReadResult file = NoteFile::readNote(slot);
+        const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot), file});
+        Slot &s = at(slot);
+        if (step != OutsideChange::Step::Nothing)
+            taken.append({slot, step});
+        switch (step) {
+        case OutsideChange::Step::Nothing:
+            // An edited note keeps what it read, for its save to tell someone else's text by.
+            if (!shown) {
+                if (s.read)
+                    s.read = file;
+                else
+                    s.seen = file;
+            }
+            break;
+        case OutsideChange::Step::ShowFileText:
+            takeFileText(slot, file);
+            break;
+        case OutsideChange::Step::OpenNote:
+            takeFileText(slot, file);
+            showAside(slot);
+            break;
+        case OutsideChange::Step::CloseNote:
+            closeSlot(slot);
+            s.seen = file;
+            break;
+        }
+    }
+    return taken;
+}
+
+NoteSlots::CopiesTaken NoteSlots::takeConflictCopies()
+{
+    CopiesTaken taken;
+    const QStringList names = QDir(QStringLiteral(".")).entryList(QDir::Files | QDir::System, QDir::Name);
+    for (const QString &name : names) {
+        if (ConflictCopy::noteOf(name) == 0 || m_copiesTaken.contains(name))
+            continue;
+        const TextFile::ReadResult copy = TextFile::readFile(name);
+        if (copy.status != TextFile::ReadStatus::Read)
+            continue;
+        const QString text = NoteFile::decodeNoteText(copy.bytes);
+        bool held = text.isEmpty();
+        for (int slot = 1; slot <= count && !held; ++slot) {
+            const TextFile::ReadResult file = NoteFile::readNote(slot);
+            held = file.status == TextFile::ReadStatus::Read && file.bytes == copy.bytes;
+        }
+        if (held) {
+            TextFile::removeDurably(name);
+            continue;
+        }
+        // A second copy of a text that a note already took waits for that note's save.
+        int takenBy = 0;
+        for (int slot = 1; slot <= count && takenBy == 0; ++slot) {
+            for (const auto &[copyName, copyText] : at(slot).copies) {
+                if (copyText == text)
+                    takenBy = slot;
+            }
+        }
+        if (takenBy == 0) {
+            const QList<int> free = freeSlots(0);
+            if (free.isEmpty()) {
+                if (!m_copiesTold.contains(name)) {
+                    m_copiesTold.insert(name);
+                    taken.noRoom << name;
+                }
+                continue;
+            }
+            takenBy = free.first();
+            takeFileText(takenBy, NoteFile::readNote(takenBy));
+            NoteWindow *note = window(takenBy);
+            note->setText(text);
+            showAside(takenBy);
+            // Shown first: the text area fills itself at its first show and counts that as read.
+            note->textEdit()->document()->setModified(true);
+            taken.opened << takenBy;
+        }
+        at(takenBy).copies.append({name, text});
+        m_copiesTaken.insert(name);
+    }
+    return taken;
+}
+
+TextFile::WriteResult NoteSlots::keepOtherText(int slot, const TextFile::ReadResult &now, const QByteArray &ownBytes)
+{
+    // Only typing is kept beside the file's text; a text the program itself put in the note
+    // goes as saving always wrote it.
+    if (!isEditedSinceRead(slot))
+        return {};
+    QList<int> free = freeSlots(slot);
+    const KeepBoth::Plan plan = KeepBoth::plan(known(slot), now, ownBytes, free);
+    switch (plan.step) {
+    case KeepBoth::Plan::Step::WriteOwn:
+        return {};
+    case KeepBoth::Plan::Step::NoFreeSlot:
+        return {TextFile::WriteFailure::ChangedElsewhere, 0};
+    case KeepBoth::Plan::Step::OtherTextFirst:
+        break;
+    }
+    // The other text is on the disk, synced, before the user's may take its file; a free file
+    // that cannot be written makes way for the next one.
+    TextFile::WriteResult written;
+    for (const int other : std::as_const(free)) {
+        written = NoteFile::writeNoteBytes(other, now.bytes);
+        if (!written)
+            continue;
+        Slot &o = at(other);
+        if (o.read)
+            o.read = now;
+        else
+            o.seen = now;
+        m_otherTextsKept.append({slot, other});
+        return {};
+    }
+    return written;
+}
+
+void NoteSlots::settleConflictCopies(int slot, const QString &savedText)
+{
+    Slot &s = at(slot);
+    for (auto copy = s.copies.begin(); copy != s.copies.end();) {
+        if (copy->second == savedText && TextFile::removeDurably(copy->first))
+            copy = s.copies.erase(copy);
+        else
+            ++copy;
+    }
+}
+
+QList<NoteSlots::OtherTextKept> NoteSlots::takeOtherTextsKept()
+{
+    return std::exchange(m_otherTextsKept, {});
 }

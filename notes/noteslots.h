@@ -1,11 +1,15 @@
 #pragma once
 
 #include "notes/notewindow.h"
+#include "notes/outsidechange.h"
 #include "platform/textfile.h"
 #include "platform/windowholder.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -54,6 +58,34 @@ public:
     // Drops the window with its text and colours; the file is not touched.
     void closeSlot(int slot);
 
+    // Brings in what another program changed in the note files since the program last read or
+    // wrote them: a shown note not edited since takes its file's new text or, its file gone,
+    // closes; a note file that now holds a text for a note not on the screen opens it. A note
+    // being edited is left alone (its save keeps both texts). Returns what each note it
+    // changed did, in slot order.
+    QList<std::pair<int, OutsideChange::Step>> takeOutsideChanges();
+
+    // Opens each sync program's conflict copy beside the note files in the first free note, as
+    // an edited text that the next save writes; the copy goes once its text is saved there.
+    // A copy whose text a note file already holds is removed at once.
+    struct CopiesTaken
+    {
+        QList<int> opened;
+        // The copies that found no free note; each is named here once in a run.
+        QStringList noRoom;
+    };
+    CopiesTaken takeConflictCopies();
+
+    // An edited note whose file someone else changed: at its save that text went into
+    // otherSlot's file before the note's own was written.
+    struct OtherTextKept
+    {
+        int slot;
+        int otherSlot;
+    };
+    // The texts kept so since the last call.
+    QList<OtherTextKept> takeOtherTextsKept();
+
 signals:
     // A slot's window was just created; whoever listens runs before whatever created it goes
     // on, so the window is in its listeners' state before anyone else sees it.
@@ -75,6 +107,11 @@ private:
         // That text as read, so that saving compares without decoding the bytes again. It
         // shares its characters with the copy the window was given.
         QString readText;
+        // What the program last knew the file to hold while the slot had no record of its own
+        // (closed since): so that its own saves are not taken for someone else's.
+        std::optional<TextFile::ReadResult> seen;
+        // Conflict copies whose text this note took: removed once its file holds that text.
+        QList<std::pair<QString, QString>> copies;
     };
 
     TextFile::WriteResult write(int slot, const QByteArray &bytes);
@@ -83,5 +120,16 @@ private:
     NoteWindow *createWindow(int slot);
     void deleteNote(int slot);
 
+    std::optional<TextFile::ReadResult> known(int slot) const;
+    bool isEditedSinceRead(int slot) const;
+    QList<int> freeSlots(int except) const;
+    void showAside(int slot);
+    void takeFileText(int slot, const TextFile::ReadResult &file);
+    TextFile::WriteResult keepOtherText(int slot, const TextFile::ReadResult &now, const QByteArray &ownBytes);
+    void settleConflictCopies(int slot, const QString &savedText);
+
     std::array<Slot, count> m_slots;
+    QSet<QString> m_copiesTaken;
+    QSet<QString> m_copiesTold;
+    QList<OtherTextKept> m_otherTextsKept;
 };

@@ -498,4 +498,9 @@ WriteResult syncFolder(const QString &folder)
     return syncFolderAt(QFile::encodeName(folder).toStdString());
 }
 
+bool removeDurably(const QString &name)
+{
+    return removeAt(AT_FDCWD, QFile::encodeName(name));
+}
+
 } // namespace TextFile

@@ -50,6 +50,7 @@ enum class WriteFailure {
     Unreadable,     // the file's content could not be read, so it is not written over
     TooLarge,       // the file is larger than the size limit, so it is not written over
     System,         // a system call failed; error holds its errno
+    ChangedElsewhere, // someone else's text is in the file and has no other file to go to yet
 };
 
 // Contextually true when the bytes were written, reached the disk, took the file's place
@@ -93,6 +94,9 @@ void removeLeftovers(const QString &folder);
 // Removes the file and syncs the folder that held it; true once the removal is durable. A
 // missing file, or one that cannot be removed, is left alone.
 bool remove(const QString &path);
+// Removes a file of the working folder by its bare name and syncs the folder, so the name
+// stays gone after a crash; true when it is gone, as a missing file is.
+bool removeDurably(const QString &name);
 
 // Syncs the folder ("" for the working folder), so that the names last made, renamed or
 // removed in it stay after a power cut. Contextually true when that is done, or when the

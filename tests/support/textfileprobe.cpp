@@ -17,6 +17,7 @@ const char *failureName(TextFile::WriteFailure failure)
     case TextFile::WriteFailure::Unreadable: return "Unreadable";
     case TextFile::WriteFailure::TooLarge: return "TooLarge";
     case TextFile::WriteFailure::System: return "System";
+    case TextFile::WriteFailure::ChangedElsewhere: return "ChangedElsewhere";
     }
     return "?";
 }
