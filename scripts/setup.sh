@@ -42,6 +42,8 @@ test_packages=(
   python3-pyatspi at-spi2-core dbus-daemon
   # the end-to-end driver: pytest fixtures, and X properties, selections and XTEST from Python
   python3-pytest python3-xlib
+  # two machines that keep one notes folder in sync, for the synced-folder tests
+  syncthing
   # draws the committed pictures afresh from their masters, to check them
   librsvg2-bin
 )
