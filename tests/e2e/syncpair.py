@@ -193,8 +193,11 @@ class Machine:
         return {**os.environ, "DISPLAY": self.display, "HOME": str(self.home),
                 "XDG_RUNTIME_DIR": str(self.runtime), "XDG_STATE_HOME": str(self.state_home),
                 "XDG_CONFIG_HOME": str(self.home / ".config"), "XDG_DATA_HOME": str(self.home / ".local" / "share"),
-                "XDG_CACHE_HOME": str(self.home / ".cache"),
-                "STNOUPGRADE": "1", "STNODEFAULTFOLDER": "1", "STNORESTART": "1",
+                "XDG_CACHE_HOME": str(self.home / ".cache")}
+
+    @property
+    def syncthing_env(self):
+        return {**self.env, "STNOUPGRADE": "1", "STNODEFAULTFOLDER": "1", "STNORESTART": "1",
                 # Syncthing runs as the one process started, which the finalizer stops, instead
                 # of a monitor process that starts it again as its child.
                 "STMONITORED": "1"}
@@ -206,12 +209,12 @@ class Machine:
         return [*namespaces, "sh", "-c", _ENTER, "sh", self.hostname, str(self.machine_id_file),
                 str(self.boot_id_file), *argv]
 
-    def run(self, argv, log_name, kind="helper", cwd=None):
+    def run(self, argv, log_name, kind="helper", cwd=None, env=None):
         """Starts ARGV as this machine runs its programs, its output in LOG_NAME.log."""
         with open(self.root / f"{log_name}.log", "ab") as log:
             log.write(f"=== start {list(argv)}\n".encode(errors="replace"))
             log.flush()
-            proc = subprocess.Popen(self.wrap(argv), cwd=cwd or self.home, env=self.env, stdin=subprocess.DEVNULL,
+            proc = subprocess.Popen(self.wrap(argv), cwd=cwd or self.home, env=env or self.env, stdin=subprocess.DEVNULL,
                                     stdout=log, stderr=subprocess.STDOUT)
         proc.log = self.root / f"{log_name}.log"
         self.started.append((kind, proc))
@@ -231,7 +234,7 @@ class Machine:
 
     def generate(self):
         out = subprocess.run(["syncthing", "generate", f"--home={self.st_home}", "--no-default-folder",
-                              "--skip-port-probing"], env=self.env, capture_output=True, text=True, timeout=60)
+                              "--skip-port-probing"], env=self.syncthing_env, capture_output=True, text=True, timeout=60)
         found = re.search(r"Device ID: ([A-Z0-9-]{63})", out.stdout + out.stderr)
         assert out.returncode == 0 and found, f"syncthing generate failed: {out.stdout}{out.stderr}"
         self.device_id = found.group(1)
@@ -289,7 +292,8 @@ class Machine:
 
     def start_syncthing(self):
         self.syncthing = self.run(["syncthing", "serve", f"--home={self.st_home}", "--no-browser", "--no-restart",
-                                   "--no-upgrade", "--logflags=3"], "syncthing", kind="syncthing")
+                                   "--no-upgrade", "--logflags=3"], "syncthing", kind="syncthing",
+                                  env=self.syncthing_env)
 
     def api(self, path, method="GET"):
         request = urllib.request.Request(f"http://127.0.0.1:{self.gui_port}{path}", method=method,
