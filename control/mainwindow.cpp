@@ -500,6 +500,9 @@ void MainWindow::bye()
     if (*save == Messages::Answer::Yes) {
         const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
         tellOtherTextsKept(Ending::ByUser);
+        // That message is a box of its own, which a stop may have ended.
+        if (m_stage != Stage::Running)
+            return;
         if (!unsaved.isEmpty()) {
             const QString question =
                 QStringLiteral("These Pinlets could not be saved:\n\n%1\n\nDo you want to exit anyway ? "

@@ -44,6 +44,8 @@ test_packages=(
   python3-pytest python3-xlib
   # records the program's file system calls, to check that each change is synced in order
   strace
+  # two machines that keep one notes folder in sync, for the synced-folder tests
+  syncthing
   # draws the committed pictures afresh from their masters, to check them
   librsvg2-bin
 )
