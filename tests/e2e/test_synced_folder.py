@@ -33,6 +33,12 @@ def note_files(machine):
             for name in sorted(os.listdir(machine.notes)) if re.fullmatch(r"Note([1-9]|10)\.TXT", name)}
 
 
+def wait_listing(machine, expected, what):
+    """Waits until the notes folder holds exactly EXPECTED: Syncthing may still be removing a
+    temporary file of a pull it has already reported done."""
+    ui.wait_for(lambda: sorted(os.listdir(machine.notes)) == expected, 10, what)
+
+
 def stray(names):
     return sorted({name for name in names if not ALLOWED_NAMES.fullmatch(name)})
 
@@ -108,7 +114,7 @@ def test_the_bed_carries_files_both_ways(sync_pair):
     pair.wait_synced(a.notes / "Note5.TXT", None)
     pair.wait_idle()
     for machine in (a, b):
-        assert sorted(os.listdir(machine.notes)) == [".stfolder", "Note6.TXT"], f"{machine.name}'s notes folder"
+        wait_listing(machine, [".stfolder", "Note6.TXT"], f"{machine.name}'s notes folder")
         assert note_files(machine) == {"Note6.TXT": b"written on B\r\n"}
         assert stray(machine.created()) == [], f"Syncthing made nothing else in {machine.name}'s notes folder"
 
@@ -132,8 +138,8 @@ def test_the_notes_folder_gets_nothing_of_the_programs_own(sync_pair):
     pair.wait_idle()
     for machine in (a, b):
         assert stray(machine.created()) == [], f"nothing of the program's own was ever made in {machine.name}'s notes folder"
-        assert sorted(os.listdir(machine.notes)) == [".stfolder", "Note12.TXT", "Note5.TXT", "Note6.TXT"], \
-            f"{machine.name}'s notes folder holds the notes, the colour and Syncthing's marker only"
+        wait_listing(machine, [".stfolder", "Note12.TXT", "Note5.TXT", "Note6.TXT"],
+                     f"{machine.name}'s notes folder to hold the notes, the colour and Syncthing's marker only")
         assert note_files(machine) == {"Note5.TXT": b"five and typed\r\n", "Note6.TXT": b"six and typed\r\n"}
 
 
