@@ -90,9 +90,12 @@ QString NoteSlots::text(int slot)
     return window(slot)->text();
 }
 
+// The user's New: the note takes the keyboard. The notes shown by the start, Restore or another
+// program take it only while the program is in use, as their own show decides.
 void NoteSlots::show(int slot)
 {
-    NoteWindow *note = at(slot).holder->show();
+    NoteWindow *note = window(slot);
+    note->showForTyping();
     note->raise();
 }
 
@@ -105,8 +108,10 @@ void NoteSlots::restoreSlot(int slot)
     Slot &s = at(slot);
     s.read = std::move(file);
     s.readText = text;
-    if (!text.isEmpty())
-        show(slot);
+    if (!text.isEmpty()) {
+        note->show();
+        note->raise();
+    }
 }
 
 void NoteSlots::restoreAllSlots()
@@ -214,8 +219,9 @@ QList<int> NoteSlots::freeSlots(int except) const
 void NoteSlots::showAside(int slot)
 {
     const QPointer<QWidget> active = QApplication::activeWindow();
-    show(slot);
-    NoteWindow *note = existingWindow(slot);
+    NoteWindow *note = window(slot);
+    note->show();
+    note->raise();
     if (!active || active == note)
         return;
     auto *giveBack = new ActivationGiveBack(active, note);

@@ -69,6 +69,18 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     PlaceAfterMap::keep(this);
 }
 
+void NoteWindow::showForTyping()
+{
+    if (isVisible()) {
+        activateWindow();
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_showingForTyping = true;
+    show();
+    m_showingForTyping = false;
+}
+
 QString NoteWindow::text() const
 {
     return m_text->text();
@@ -120,14 +132,16 @@ void NoteWindow::showEvent(QShowEvent *event)
     // with the start leave the keyboard to the control window shown right after them: a request
     // of their own, or a window manager that focuses each window it maps, could otherwise give
     // a note the keyboard after the control window took it.
+    // A note the user asked for takes the keyboard even when no window of the program is
+    // active, as with no window manager once the note that held the keyboard was deleted.
     // The toolkit reads Qt::WA_ShowWithoutActivating only when it makes the native window, so
     // the window's own flag is set at every show; on X11 it maps the window with a user time
     // of 0, which asks the window manager not to focus it.
-    const bool programInUse = QApplication::activeWindow() != nullptr;
+    const bool takesKeyboard = m_showingForTyping || QApplication::activeWindow() != nullptr;
     if (QWindow *native = windowHandle())
-        native->setProperty("_q_showWithoutActivating", !programInUse);
+        native->setProperty("_q_showWithoutActivating", !takesKeyboard);
     QWidget::showEvent(event);
-    if (programInUse)
+    if (takesKeyboard)
         activateWindow();
     m_text->setFocus(Qt::OtherFocusReason);
 }

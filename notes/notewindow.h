@@ -16,6 +16,10 @@ public:
 
     int slot() const { return m_slot; }
 
+    // Shows the note for the user to type in, as New Pinlet does: it takes the keyboard even
+    // when no window of the program holds it, as after the note that held it was deleted.
+    void showForTyping();
+
     QString text() const;
     void setText(const QString &text);
 
@@ -41,4 +45,5 @@ private:
     int m_slot;
     NoteTextEdit *m_text;
     QPushButton *m_delete;
+    bool m_showingForTyping = false;
 };
