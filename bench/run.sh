@@ -3,12 +3,14 @@
 # installed), side by side on a private Xvfb display, then times the note operations inside
 # the process, and says which budget each figure meets.
 #
-#   ./bench/run.sh [-n RUNS] [--settle MS] [--build DIR]
+#   ./bench/run.sh [-n RUNS] [--settle MS] [--cycles N] [--build DIR]
 #
 # Each start-up figure is the median of RUNS starts (default 9), the cases taking turns so a
 # slow moment of the machine hits them all alike. Start-up is the time from exec to the map of
 # the window that matters: the control window "Pinlets 2.0", the floor's window, and xpad's
-# first window. Memory is VmRSS and VmHWM (the peak) after a settle (default 500 ms).
+# first window. Memory is VmRSS and VmHWM (the peak) after a settle (default 500 ms). A long
+# session is CYCLES rounds of Save All and Restore of ten notes (default 1000), with the
+# resident memory before and after.
 #
 # Every program runs in the same bare environment: a HOME of its own, a D-Bus address and a
 # CUPS socket that lead nowhere, and no tray host on the display, so that no run finds a
@@ -22,13 +24,15 @@ if [ "${1:-}" = --on-virtual-display ]; then on_display=1; shift; fi
 args=("$@")
 runs=9
 settle=500
+cycles=1000
 build=$here/build-bench
 while [ $# -gt 0 ]; do
   case $1 in
     -n) runs=$2; shift 2 ;;
     --settle) settle=$2; shift 2 ;;
+    --cycles) cycles=$2; shift 2 ;;
     --build) build=$(realpath -m "$2"); shift 2 ;;
-    *) echo "usage: $0 [-n RUNS] [--settle MS] [--build DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [-n RUNS] [--settle MS] [--cycles N] [--build DIR]" >&2; exit 2 ;;
   esac
 done
 
@@ -43,7 +47,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DPINLETS_BUILD_BENCH=ON > /dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-bare-notes \
-  pinlets-waitmap pinlets-keystroke-bench > /dev/null
+  pinlets-waitmap pinlets-keystroke-bench pinlets-memory-bench > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
 xpad_primer=""
@@ -180,6 +184,13 @@ grep -v '^result ' <<< "$keys"
 key_result=$(grep '^result ' <<< "$keys")
 key_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $key_result"; }
 
+echo
+# A long session on the private display: the notes come and go, shown and painted each time.
+memory=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-memory-bench" --cycles "$cycles" --dir "$build")
+grep -v '^result ' <<< "$memory"
+memory_result=$(grep '^result ' <<< "$memory")
+memory_value() { sed -E "s/.* $1=(-?[0-9.]+).*/\1/" <<< " $memory_result"; }
+
 verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
   if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
 }
@@ -205,5 +216,7 @@ verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms
 # the size shows as k near 2.
 verdict "keystroke to paint with recording: p99 $(key_value key_p99_on_ms) ms < 16.7 ms (one frame; without: $(key_value key_p99_off_ms) ms)" \
   "$(key_value key_p99_on_ms) < 16.7"
+verdict "$(memory_value cycles) rounds of Save All + Restore: resident memory $(memory_value rss_start_kb) KB before, $(memory_value rss_end_kb) KB after, within 2 MB of the start ($(memory_value growth_kb) KB)" \
+  "$(memory_value growth_kb) <= 2048"
 verdict "growth with note size no worse than linear: worst k = $(value worst_growth_k) <= 1.2" \
   "$(value worst_growth_k) <= 1.2"

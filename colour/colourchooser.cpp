@@ -5,6 +5,7 @@
 #include "notes/noteslots.h"
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
+#include "platform/solidfacebutton.h"
 #include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
@@ -73,7 +74,7 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
     for (std::size_t i = 1; i < m_options.size(); ++i)
         setTabOrder(m_options[i - 1], m_options[i]);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new SharedPaletteButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setGeometry(Twips::toScreenRect(1200, 3120, 1095, 375));
     // OK keeps the runtime's own button colours rather than the chooser's blue.

@@ -3,6 +3,7 @@
 #include "platform/accessibility.h"
 #include "platform/dialogstacking.h"
 #include "platform/pictures.h"
+#include "platform/solidfacebutton.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
 
@@ -74,7 +75,7 @@ AboutWindow::AboutWindow(QWidget *parent)
              QStringLiteral("Kestrow Software\nwww.example.org\npinlets@example.org\nLicence: GPL-3.0-or-later"),
              QRect(120, 1440, 3255, 1095), darkRedText);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new SharedPaletteButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Command1"));
     m_ok->setGeometry(Twips::toScreenRect(1320, 2520, 975, 375));
     m_ok->setDefault(true);

@@ -47,8 +47,9 @@ NoteWindow::NoteWindow(int slot, QWidget *parent)
     m_text->setFillsAtFirstShow(true);
 
     // Window 1's button wears the pad colour; the others keep the platform's button.
-    m_delete = design.padButton ? new SolidFaceButton(tr("Delete"), WidgetColours::padColour, this)
-                                : new QPushButton(tr("Delete"), this);
+    m_delete = design.padButton
+                   ? static_cast<QPushButton *>(new SolidFaceButton(tr("Delete"), WidgetColours::padColour, this))
+                   : new SharedPaletteButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("cmdDel"));
     // Ten buttons read "Delete": the name says which note each one takes away.
     m_delete->setAccessibleName(QStringLiteral("Delete Pinlet %1").arg(slot));

@@ -5,6 +5,18 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+SharedPaletteButton::SharedPaletteButton(const QString &text, QWidget *parent) : QPushButton(text, parent) { }
+
+void SharedPaletteButton::paintEvent(QPaintEvent *)
+{
+    // What QPushButton paints, in the same colours.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.palette = WidgetColours::sharedPalette(option.palette);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
 SolidFaceButton::SolidFaceButton(const QString &text, const QColor &face, QWidget *parent)
     : QPushButton(text, parent), m_face(face)
 {
@@ -19,6 +31,7 @@ void SolidFaceButton::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    option.palette = WidgetColours::sharedPalette(option.palette);
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     // Styles draw their border in the outer two pixels; the rest is face. The style's own frame

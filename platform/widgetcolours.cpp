@@ -1,7 +1,10 @@
 #include "platform/widgetcolours.h"
 
 #include <QApplication>
+#include <QList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WidgetColours {
 
@@ -53,6 +56,29 @@ void usePlatformColours(QWidget *widget)
         }
     }
     widget->setPalette(own);
+}
+
+QPalette sharedPalette(const QPalette &palette)
+{
+    // A handful of colour sets is ever drawn: the platform's, the pad's, the five themes', the
+    // chooser's, under a desktop scheme or two. Should a long run of scheme changes bring more,
+    // the set drawn longest ago makes way; its buttons are then drawn afresh once.
+    constexpr qsizetype kept = 32;
+    static QList<QPalette> known;
+    // Two palettes are equal when every brush of every colour group is.
+    const auto found = std::find(known.cbegin(), known.cend(), palette);
+    QPalette shared;
+    if (found != known.cend()) {
+        shared = *found;
+    } else {
+        if (known.size() >= kept)
+            known.removeFirst();
+        known.append(palette);
+        shared = palette;
+    }
+    // The colour group is the copy's own: setting it keeps the object, and so the style's key.
+    shared.setCurrentColorGroup(palette.currentColorGroup());
+    return shared;
 }
 
 } // namespace WidgetColours

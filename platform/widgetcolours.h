@@ -31,4 +31,10 @@ void setButtonFace(QWidget *widget, const QColor &colour);
 // The widget takes the platform's own colours for its kind of widget, whatever its window sets.
 void usePlatformColours(QWidget *widget);
 
+// The one palette object the program draws with for these colours, in the palette's colour
+// group. A style that keeps what it drew (Fusion keeps each push button's face) files it under
+// the palette object, and every widget's own palette is an object of its own, new with each
+// window; drawn with this one, each new note's button finds the image drawn for the last.
+QPalette sharedPalette(const QPalette &palette);
+
 } // namespace WidgetColours

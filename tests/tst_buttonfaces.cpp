@@ -9,8 +9,11 @@
 #include "tests/support/standinprogram.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -40,6 +43,24 @@ QPushButton *findButton(MainWindow &window, const QString &button)
         return noteSlotsOf(window).window(1)->deleteButton();
     return window.button(button.toLatin1().constData());
 }
+
+// Fusion, noting the palette object each button's panel is drawn with: Fusion files the panel
+// images it keeps under that object.
+class PaletteNotingStyle final : public QProxyStyle
+{
+public:
+    PaletteNotingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override
+    {
+        if (element == PE_PanelButtonCommand)
+            panelPalettes.insert(option->palette.cacheKey());
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    mutable QSet<qint64> panelPalettes;
+};
 
 } // namespace
 
@@ -89,6 +110,27 @@ private slots:
         const QImage down = target->grab().toImage();
         target->setDown(false);
         QVERIFY2(QColor(down.pixel(facePoints(down).last())) == face, qPrintable(describe(down.pixel(facePoints(down).last()))));
+    }
+
+    // Restore makes the note windows anew: each new window's Delete button is drawn with the
+    // palette object of the one before it, or every Restore would leave a panel image behind.
+    void newNotesDrawTheirDeleteWithOnePalette_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("note 1, pad-coloured face") << 1;
+        QTest::newRow("note 2, plain button") << 2;
+        QTest::newRow("note 10, plain button") << 10;
+    }
+    void newNotesDrawTheirDeleteWithOnePalette()
+    {
+        QFETCH(int, slot);
+        auto *style = new PaletteNotingStyle;
+        QApplication::setStyle(style);
+        for (int round = 0; round < 3; ++round) {
+            NoteWindow note(slot);
+            QVERIFY(!note.deleteButton()->grab().isNull());
+        }
+        QCOMPARE(style->panelPalettes.size(), 1);
     }
 
     void chooserOkIsAPlainButton_data()
