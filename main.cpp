@@ -7,7 +7,7 @@
 #include "platform/programidentity.h"
 #include "platform/qttranslations.h"
 #include "platform/returnkeyfilter.h"
-#include "platform/windowsystem.h"
+#include "platform/x11/windowsystem.h"
 
 #include <QApplication>
 

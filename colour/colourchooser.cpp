@@ -5,9 +5,9 @@
 #include "notes/noteslots.h"
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
-#include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
+#include "platform/x11/taskbar.h"
 
 #include <QCloseEvent>
 #include <QLabel>

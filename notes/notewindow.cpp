@@ -4,11 +4,11 @@
 #include "notes/notewindowdesign.h"
 #include "platform/accessibility.h"
 #include "platform/pictures.h"
-#include "platform/placeaftermap.h"
 #include "platform/solidfacebutton.h"
-#include "platform/taskbar.h"
 #include "platform/twips.h"
 #include "platform/widgetcolours.h"
+#include "platform/x11/placeaftermap.h"
+#include "platform/x11/taskbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

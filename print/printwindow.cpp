@@ -1,8 +1,8 @@
 #include "print/printwindow.h"
 
 #include "platform/linebreaks.h"
-#include "platform/taskbar.h"
 #include "platform/twips.h"
+#include "platform/x11/taskbar.h"
 #include "print/printgeometry.h"
 
 #include <QLabel>
