@@ -1,6 +1,6 @@
 #include "print/pagedrawing.h"
 
-#include "platform/linebreaks.h"
+#include "io/linebreaks.h"
 #include "platform/twips.h"
 #include "print/printgeometry.h"
 #include "print/printwindow.h"

@@ -1,6 +1,6 @@
 #include "print/printwindow.h"
 
-#include "platform/linebreaks.h"
+#include "io/linebreaks.h"
 #include "platform/twips.h"
 #include "platform/x11/taskbar.h"
 #include "print/printgeometry.h"
