@@ -1,10 +1,10 @@
 #include "desktop/aboutwindow.h"
 
-#include "platform/accessibility.h"
-#include "platform/pictures.h"
-#include "platform/twips.h"
-#include "platform/widgetcolours.h"
 #include "platform/x11/dialogstacking.h"
+#include "widgets/accessibility.h"
+#include "widgets/pictures.h"
+#include "widgets/twips.h"
+#include "widgets/widgetcolours.h"
 
 #include <QCloseEvent>
 #include <QLabel>
