@@ -4,10 +4,10 @@
 #include "control/session.h"
 #include "platform/posix/instancechannel.h"
 #include "platform/posix/instancelock.h"
-#include "platform/programidentity.h"
-#include "platform/qttranslations.h"
-#include "platform/returnkeyfilter.h"
-#include "platform/windowsystem.h"
+#include "platform/x11/windowsystem.h"
+#include "widgets/programidentity.h"
+#include "widgets/qttranslations.h"
+#include "widgets/returnkeyfilter.h"
 
 #include <QApplication>
 

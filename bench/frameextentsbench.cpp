@@ -4,7 +4,7 @@
 // frame that came back.
 //
 //   pinlets-frameextents-bench [RUNS]
-#include "platform/frameextents.h"
+#include "platform/x11/frameextents.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,9 +14,9 @@
 
 #include "colour/notecolouring.h"
 #include "control/notecommands.h"
+#include "io/textfile.h"
 #include "notes/notefile.h"
 #include "notes/noteslots.h"
-#include "platform/textfile.h"
 
 #include <QApplication>
 #include <QDir>

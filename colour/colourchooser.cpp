@@ -3,12 +3,12 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "notes/noteslots.h"
-#include "platform/accessibility.h"
-#include "platform/pictures.h"
-#include "platform/solidfacebutton.h"
-#include "platform/taskbar.h"
-#include "platform/twips.h"
-#include "platform/widgetcolours.h"
+#include "platform/x11/taskbar.h"
+#include "widgets/accessibility.h"
+#include "widgets/pictures.h"
+#include "widgets/solidfacebutton.h"
+#include "widgets/twips.h"
+#include "widgets/widgetcolours.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "io/textfile.h"
 #include "notes/noteslots.h"
-#include "platform/textfile.h"
 
 #include <QList>
 #include <QString>

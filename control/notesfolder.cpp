@@ -1,5 +1,5 @@
 #include "control/notesfolder.h"
-#include "platform/textfile.h"
+#include "io/textfile.h"
 
 #include <QDir>
 #include <QFileDevice>

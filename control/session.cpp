@@ -1,6 +1,6 @@
 #include "control/session.h"
 
-#include "platform/unixsignals.h"
+#include "platform/posix/unixsignals.h"
 
 #include <QByteArray>
 #include <QEvent>

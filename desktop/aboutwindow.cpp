@@ -1,11 +1,11 @@
 #include "desktop/aboutwindow.h"
 
-#include "platform/accessibility.h"
-#include "platform/dialogstacking.h"
-#include "platform/pictures.h"
-#include "platform/solidfacebutton.h"
-#include "platform/twips.h"
-#include "platform/widgetcolours.h"
+#include "platform/x11/dialogstacking.h"
+#include "widgets/accessibility.h"
+#include "widgets/pictures.h"
+#include "widgets/solidfacebutton.h"
+#include "widgets/twips.h"
+#include "widgets/widgetcolours.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "desktop/helpviewer.h"
 
-#include "platform/accessibility.h"
-#include "platform/dialogstacking.h"
-#include "platform/pictures.h"
+#include "platform/x11/dialogstacking.h"
+#include "widgets/accessibility.h"
+#include "widgets/pictures.h"
 
 #include <QCloseEvent>
 #include <QFile>

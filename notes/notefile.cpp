@@ -1,7 +1,7 @@
 #include "notes/notefile.h"
 
-#include "platform/ansicodepage.h"
-#include "platform/textfile.h"
+#include "io/ansicodepage.h"
+#include "io/textfile.h"
 
 namespace NoteFile {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "io/textfile.h"
 #include "notes/notewindow.h"
 #include "notes/outsidechange.h"
-#include "platform/textfile.h"
 #include "platform/windowholder.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "notes/notetextedit.h"
 
-#include "platform/linebreaks.h"
+#include "io/linebreaks.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -2,13 +2,13 @@
 
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
-#include "platform/accessibility.h"
-#include "platform/pictures.h"
-#include "platform/placeaftermap.h"
-#include "platform/solidfacebutton.h"
-#include "platform/taskbar.h"
-#include "platform/twips.h"
-#include "platform/widgetcolours.h"
+#include "platform/x11/placeaftermap.h"
+#include "platform/x11/taskbar.h"
+#include "widgets/accessibility.h"
+#include "widgets/pictures.h"
+#include "widgets/solidfacebutton.h"
+#include "widgets/twips.h"
+#include "widgets/widgetcolours.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "notes/noteslots.h"
 
+#include "io/textfile.h"
 #include "platform/posix/privatefolder.h"
-#include "platform/textfile.h"
 
 #include <QRegularExpression>
 

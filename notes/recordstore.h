@@ -1,8 +1,8 @@
 #pragma once
 
+#include "io/textfile.h"
 #include "notes/recordformat.h"
 #include "platform/posix/privatefolder.h"
-#include "platform/textfile.h"
 
 #include <QByteArray>
 #include <QList>

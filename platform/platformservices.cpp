@@ -1,6 +1,6 @@
 #include "platform/platformservices.h"
 
-#include "platform/messagedialog.h"
+#include "widgets/messagedialog.h"
 
 #include <QCoreApplication>
 #include <QPainter>

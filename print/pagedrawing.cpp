@@ -1,9 +1,9 @@
 #include "print/pagedrawing.h"
 
-#include "platform/linebreaks.h"
-#include "platform/twips.h"
+#include "io/linebreaks.h"
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
+#include "widgets/twips.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -1,7 +1,7 @@
 #include "print/printgeometry.h"
 
 #include "notes/noteslots.h"
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 #include <QPoint>
 

@@ -1,9 +1,9 @@
 #include "print/printwindow.h"
 
-#include "platform/linebreaks.h"
-#include "platform/taskbar.h"
-#include "platform/twips.h"
+#include "io/linebreaks.h"
+#include "platform/x11/taskbar.h"
 #include "print/printgeometry.h"
+#include "widgets/twips.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

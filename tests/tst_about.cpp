@@ -1,9 +1,9 @@
 #include "control/mainwindow.h"
 #include "desktop/aboutwindow.h"
-#include "platform/twips.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/standinprogram.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "colour/notecolouring.h"
 #include "colour/themetable.h"
 #include "control/mainwindow.h"
-#include "platform/twips.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/standinprogram.h"
+#include "widgets/twips.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/linebreaks.h"
+#include "io/linebreaks.h"
 
 #include <QTest>
 

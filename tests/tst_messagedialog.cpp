@@ -1,8 +1,8 @@
 // The program's message boxes on a real X server: what answers a question, what closes a
 // notice, and how a text is laid out.
 #include "platform/messages.h"
-#include "platform/returnkeyfilter.h"
 #include "tests/support/x11window.h"
+#include "widgets/returnkeyfilter.h"
 
 #include <QApplication>
 #include <QDialog>

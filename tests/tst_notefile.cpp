@@ -1,6 +1,6 @@
+#include "io/ansicodepage.h"
+#include "io/textfile.h"
 #include "notes/notefile.h"
-#include "platform/ansicodepage.h"
-#include "platform/textfile.h"
 #include "tests/support/notefiles.h"
 
 #include <QFile>

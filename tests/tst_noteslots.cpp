@@ -2,10 +2,10 @@
 #include "notes/noteslots.h"
 #include "notes/notetextedit.h"
 #include "notes/notewindowdesign.h"
-#include "platform/twips.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/scriptedprompter.h"
+#include "widgets/twips.h"
 
 #include <QApplication>
 #include <QFile>

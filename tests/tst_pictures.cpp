@@ -1,7 +1,7 @@
 // The program's pictures as the windows, the tray and a taskbar get them: the 32-pixel
 // originals untouched on a screen of ratio 1, sharp renderings above it, and the icon set.
-#include "platform/pictures.h"
 #include "tests/support/committedpictures.h"
+#include "widgets/pictures.h"
 
 #include <QLabel>
 #include <QSet>

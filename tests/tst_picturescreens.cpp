@@ -1,8 +1,8 @@
 // The push-pin on a desktop of two screens, one of pixel ratio 1 and one of ratio 2: a window
 // shows the picture drawn for the screen it is on, and draws it again when it goes to the
 // other one. Runs offscreen with the two screens of support/screens-ratio-1-and-2.json.
-#include "platform/pictures.h"
 #include "tests/support/committedpictures.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
 #include <QLabel>

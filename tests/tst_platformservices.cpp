@@ -2,7 +2,7 @@
 // does not script, and puts back exactly what it replaced.
 #include "platform/messages.h"
 #include "platform/pageprinter.h"
-#include "platform/programend.h"
+#include "platform/posix/programend.h"
 #include "tests/support/pagerecorder.h"
 #include "tests/support/scriptedprompter.h"
 

@@ -1,6 +1,5 @@
 #include "control/mainwindow.h"
 #include "notes/noteslots.h"
-#include "platform/twips.h"
 #include "print/printcommand.h"
 #include "print/printgeometry.h"
 #include "print/printwindow.h"
@@ -8,6 +7,7 @@
 #include "tests/support/notefiles.h"
 #include "tests/support/pagerecorder.h"
 #include "tests/support/scriptedprompter.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "io/textfile.h"
 #include "platform/posix/ownstate.h"
 #include "platform/posix/privatefolder.h"
-#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "colour/colourfile.h"
 #include "control/mainwindow.h"
-#include "platform/returnkeyfilter.h"
-#include "platform/twips.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/standinprogram.h"
+#include "widgets/returnkeyfilter.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "control/mainwindow.h"
 #include "desktop/imagelist.h"
 #include "desktop/trayicon.h"
-#include "platform/pictures.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/standinprogram.h"
+#include "widgets/pictures.h"
 
 #include <QFile>
 #include <QMenu>

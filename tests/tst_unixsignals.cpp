@@ -1,4 +1,4 @@
-#include "platform/unixsignals.h"
+#include "platform/posix/unixsignals.h"
 
 #include <QList>
 #include <QTest>

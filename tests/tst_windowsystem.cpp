@@ -1,4 +1,4 @@
-#include "platform/windowsystem.h"
+#include "platform/x11/windowsystem.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 // the accessible tree, on a small window of its own.
 #include "desktop/helpviewer.h"
 #include "notes/notewindow.h"
-#include "platform/accessibility.h"
-#include "platform/messagedialog.h"
+#include "widgets/accessibility.h"
+#include "widgets/messagedialog.h"
 
 #include <QAccessible>
 #include <QLabel>

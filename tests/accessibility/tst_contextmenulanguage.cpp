@@ -2,8 +2,8 @@
 // context menu, opened with a right click on the real window, and a question's Yes and No.
 // The program's own texts (the note's Delete, the question itself) stay English.
 #include "notes/notewindow.h"
-#include "platform/messagedialog.h"
-#include "platform/qttranslations.h"
+#include "widgets/messagedialog.h"
+#include "widgets/qttranslations.h"
 
 #include <QApplication>
 #include <QLabel>

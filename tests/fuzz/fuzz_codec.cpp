@@ -1,6 +1,6 @@
 // Round trips of the note file codec, for libFuzzer. Each input is taken as the bytes of a
 // file and as a UTF-16 text a user could have typed. Any broken promise aborts, with the input.
-#include "platform/ansicodepage.h"
+#include "io/ansicodepage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -3,11 +3,11 @@
 // still close them.
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
-#include "platform/returnkeyfilter.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/standinprogram.h"
 #include "tests/support/x11window.h"
+#include "widgets/returnkeyfilter.h"
 
 #include <QPushButton>
 #include <QRadioButton>

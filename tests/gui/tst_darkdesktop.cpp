@@ -4,10 +4,10 @@
 // window's labels and the colour chooser's swatch names. What it leaves to the desktop (the
 // menu bar, the buttons it does not colour) follows the dark scheme.
 #include "notes/notewindow.h"
-#include "platform/twips.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/pixels.h"
+#include "widgets/twips.h"
 
 #include <QLabel>
 #include <QScreen>

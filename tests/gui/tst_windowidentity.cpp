@@ -2,9 +2,9 @@
 // which a desktop matches to the desktop entry's StartupWMClass, and the note-pad icon in
 // several sizes, the 32-pixel one being the original picture. Message boxes set no icon of
 // their own and must carry the program's too.
-#include "platform/programidentity.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/x11window.h"
+#include "widgets/programidentity.h"
 
 #include <QTest>
 

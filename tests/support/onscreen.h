@@ -1,9 +1,9 @@
 #pragma once
 
 #include "control/mainwindow.h"
-#include "platform/returnkeyfilter.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/scriptedprompter.h"
+#include "widgets/returnkeyfilter.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Runs one text file read or write for a shell test that must run it as another user:
 //   textfile_probe write PATH BYTES   prints "written", or "failed REASON ERRNO"
 //   textfile_probe read PATH          prints the read status, then the bytes read
-#include "platform/textfile.h"
+#include "io/textfile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/messagedialog.h"
+#include "widgets/messagedialog.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "platform/returnkeyfilter.h"
+#include "widgets/returnkeyfilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

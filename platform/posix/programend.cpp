@@ -1,4 +1,4 @@
-#include "platform/programend.h"
+#include "platform/posix/programend.h"
 
 #include "platform/platformservices.h"
 

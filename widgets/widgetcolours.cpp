@@ -1,4 +1,4 @@
-#include "platform/widgetcolours.h"
+#include "widgets/widgetcolours.h"
 
 #include <QApplication>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/windowiconengine.h"
+#include "widgets/windowiconengine.h"
 
 WindowIconEngine::WindowIconEngine(const QIcon &renderings, const QList<QSize> &offered)
     : m_renderings(renderings), m_offered(offered)

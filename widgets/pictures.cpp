@@ -1,8 +1,8 @@
-#include "platform/pictures.h"
+#include "widgets/pictures.h"
 
-#include "platform/picturelabel.h"
-#include "platform/twips.h"
-#include "platform/windowiconengine.h"
+#include "widgets/picturelabel.h"
+#include "widgets/twips.h"
+#include "widgets/windowiconengine.h"
 
 #include <QGuiApplication>
 #include <QPixmapCache>

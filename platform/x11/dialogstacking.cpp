@@ -1,6 +1,6 @@
-#include "platform/dialogstacking.h"
+#include "platform/x11/dialogstacking.h"
 
-#include "platform/x11properties.h"
+#include "platform/x11/x11properties.h"
 
 #include <QCoreApplication>
 #include <QWidget>

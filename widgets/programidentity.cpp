@@ -1,6 +1,6 @@
-#include "platform/programidentity.h"
+#include "widgets/programidentity.h"
 
-#include "platform/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
 

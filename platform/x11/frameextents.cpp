@@ -1,6 +1,6 @@
-#include "platform/frameextents.h"
+#include "platform/x11/frameextents.h"
 
-#include "platform/x11properties.h"
+#include "platform/x11/x11properties.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/picturelabel.h"
+#include "widgets/picturelabel.h"
 
 #include <QEvent>
 

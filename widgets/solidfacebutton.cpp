@@ -1,6 +1,6 @@
-#include "platform/solidfacebutton.h"
+#include "widgets/solidfacebutton.h"
 
-#include "platform/widgetcolours.h"
+#include "widgets/widgetcolours.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

@@ -1,4 +1,4 @@
-#include "platform/textfile.h"
+#include "io/textfile.h"
 
 #include <QFile>
 

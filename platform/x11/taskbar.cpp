@@ -1,6 +1,6 @@
-#include "platform/taskbar.h"
+#include "platform/x11/taskbar.h"
 
-#include "platform/x11properties.h"
+#include "platform/x11/x11properties.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/abruptexit.h"
+#include "platform/posix/abruptexit.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/x11properties.h"
+#include "platform/x11/x11properties.h"
 
 #include <QGuiApplication>
 

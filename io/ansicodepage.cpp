@@ -1,4 +1,4 @@
-#include "platform/ansicodepage.h"
+#include "io/ansicodepage.h"
 
 #include <QStringDecoder>
 

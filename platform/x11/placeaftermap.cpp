@@ -1,6 +1,6 @@
-#include "platform/placeaftermap.h"
+#include "platform/x11/placeaftermap.h"
 
-#include "platform/x11properties.h"
+#include "platform/x11/x11properties.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/qttranslations.h"
+#include "widgets/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
