@@ -1,16 +1,13 @@
 #pragma once
 
 #include "colour/colourchooser.h"
-#include "control/notecommands.h"
-#include "control/noterecorder.h"
+#include "control/notessession.h"
 #include "notes/noteslots.h"
-#include "platform/messages.h"
 #include "platform/windowholder.h"
 
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 
 class NotesFolderWatch;
 class PrintCommand;
@@ -22,8 +19,8 @@ class QPushButton;
 class TrayIcon;
 
 // The control window: eight command buttons and a menu bar offering the same commands and
-// About. It holds the colour code in force for the whole run, and creating it is the start
-// of the program: it restores the notes, applies the stored theme and sets up the tray icon.
+// About, the tray icon and the help. Creating it is the start of the program: its session
+// restores the notes and the stored theme, and each command is the session's.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -32,26 +29,23 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The five public operations.
-    void cut();    // Delete All
-    void bye();    // Exit Program
-    void stik();   // New Pinlet
-    void keep();   // Save All
-    void appear(); // Restore
+    // The five public operations; all but New are the session's.
+    void cut() { m_session.deleteAll(); }     // Delete All
+    void bye() { m_session.exitByUser(); }    // Exit Program
+    void stik();                              // New Pinlet
+    void keep() { m_session.saveAll(); }      // Save All
+    void appear() { m_session.restoreAll(); } // Restore
 
-    // Saves every shown note and the colour code without asking, and ends: for the desktop
-    // session ending or a signal to stop.
-    void endWithoutAsking();
-
-    // Saves every shown note and the colour code without asking, and leaves every window as it
-    // is: for the session manager's request before a logout that may still be cancelled.
-    void saveWithoutEnding();
+    // The desktop session's end or a signal to stop, and the request before a logout; see
+    // NotesSession.
+    void endWithoutAsking() { m_session.endWithoutAsking(); }
+    void saveWithoutEnding() { m_session.saveWithoutEnding(); }
 
     // Shows the control window, un-minimised, on top and with the keyboard: for a later start
     // of the program in the same folder.
     void bringForward();
 
-    // The colour code in force, held in the hidden text box txtVc.
+    // The session's colour code in force, which the hidden text box txtVc shows.
     QString colorCode() const;
     void setColorCode(const QString &code);
 
@@ -71,26 +65,8 @@ private:
     void createButtons();
     void createMenus();
     void createTrayAndHelp();
-    void startUp();
-    void centreOnScreen();
-    // Who is ending the program: the user, who can be told what could not be saved, or the
-    // desktop or a signal, when nobody is there to answer.
-    enum class Ending { ByUser, Unattended };
-    void finishExit(Ending ending, int status = 0);
-    // Asks the user, or gives nothing when an ending that asks nobody came while the question
-    // was open: that ending closed the box and settled every note, so no answer may act.
-    std::optional<Messages::Answer> askWhileRunning(const QString &text);
-    void recoverTypedNotes();
-    bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void setUpTrayIcon();
-    // Other programs' changes to the notes folder while the program runs (a sync client's).
-    void watchFolder();
-    void takeOutsideChanges();
-    void takeOutsideColour();
-    // Says which notes now hold which text after a save kept someone else's text beside the
-    // user's: in a message for the user, on standard error when nobody is there.
-    void tellOtherTextsKept(Ending ending);
-    QString otherTextsKeptMessage();
+    void centreOnScreen();
 
     void printNotes();
     void openHelp();
@@ -98,24 +74,14 @@ private:
 
     // A child, so that whoever holds the window can find the notes.
     NoteSlots m_slots{this};
-    // Declared after the slots, so that it finishes its writes while the notes still exist.
-    NoteRecorder m_recorder{m_slots};
+    // Declared after the slots, so that its records are finished while the notes still exist.
+    NotesSession m_session{m_slots};
     WindowHolder<ColourChooser> m_chooser;
     // Made on the first Print, so that starting the program never touches the print system.
     std::unique_ptr<PrintCommand> m_printer;
+    // Shows the colour code in force, hidden.
     QLineEdit *m_colorCode = nullptr;
-    // How far the program is on its way out. A stop or the session's end may come while a
-    // question or the last notice of the user's Exit is open, and then takes over.
-    enum class Stage { Running, ExitingByUser, EndingUnattended, Ended };
-    Stage m_stage = Stage::Running;
     TrayIcon *m_tray = nullptr;
     HelpControl *m_help = nullptr;
     WindowHolder<AboutWindow> m_about;
-    NotesFolderWatch *m_watch = nullptr;
-    // The code the colour file held when last looked at, and whether the user chose a colour
-    // since the colour file last held the one in force.
-    QString m_colourFileCode;
-    bool m_colourChosen = false;
-    bool m_takingChanges = false;
-    bool m_changesAgain = false;
 };

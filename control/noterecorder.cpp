@@ -130,8 +130,13 @@ void NoteRecorder::drop(int slot)
 {
     Slot &s = at(slot);
     s.timer->stop();
-    if (std::exchange(s.recorded, false))
-        QMetaObject::invokeMethod(m_writer, [store = &m_store, slot] { store->drop(slot); }, Qt::QueuedConnection);
+    if (!std::exchange(s.recorded, false))
+        return;
+    // The record kept just before a save is written on this thread, and may be the only one
+    // so far: the writing thread must run to remove it.
+    if (!m_thread.isRunning())
+        m_thread.start();
+    QMetaObject::invokeMethod(m_writer, [store = &m_store, slot] { store->drop(slot); }, Qt::QueuedConnection);
 }
 
 void NoteRecorder::dropSettled()

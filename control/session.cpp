@@ -1,5 +1,6 @@
 #include "control/session.h"
 
+#include "platform/posix/ownstate.h"
 #include "platform/posix/unixsignals.h"
 
 #include <QByteArray>
@@ -9,12 +10,8 @@
 #include <QSessionManager>
 #include <QStringList>
 
-#include <cerrno>
 #include <memory>
 #include <utility>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace Session {
 
@@ -43,27 +40,13 @@ private:
     std::shared_ptr<std::function<void()>> m_onQuit;
 };
 
-// The working folder's path as the system holds it: Qt hands it over already decoded.
-QByteArray workingFolderBytes()
-{
-    QByteArray path(256, '\0');
-    while (!::getcwd(path.data(), static_cast<size_t>(path.size()))) {
-        if (errno != ERANGE)
-            return {};
-        path.resize(path.size() * 2);
-    }
-    path.truncate(static_cast<qsizetype>(qstrlen(path.constData())));
-    return path;
-}
-
 } // namespace
 
 void watchForEnd(QObject *context, std::function<void()> onEnd)
 {
     auto run = std::make_shared<std::function<void()>>(std::move(onEnd));
 
-    // The ways a desktop, a terminal or a service manager asks a program to stop.
-    auto *stopSignals = new UnixSignals({SIGTERM, SIGHUP, SIGINT}, context);
+    auto *stopSignals = UnixSignals::watchStopSignals(context);
     QObject::connect(stopSignals, &UnixSignals::received, context, [run] { (*run)(); });
 
     // The session manager ends the program, once the logout is certain, by a quit request.
@@ -86,7 +69,8 @@ void restartInWorkingFolder()
         return;
     // A name that is not text in the locale would reach the restart as some other folder's
     // name; Qt's own restart command then does less harm than a wrong folder would.
-    const QByteArray native = workingFolderBytes();
+    // The working folder's path as the system holds it: Qt hands it over already decoded.
+    const QByteArray native = OwnState::workingFolder().path;
     const QString folder = QFile::decodeName(native);
     if (native.isEmpty() || QFile::encodeName(folder) != native)
         return;

@@ -54,6 +54,11 @@ UnixSignals::UnixSignals(std::initializer_list<int> signalNumbers, QObject *pare
     }
 }
 
+UnixSignals *UnixSignals::watchStopSignals(QObject *parent)
+{
+    return new UnixSignals({SIGTERM, SIGHUP, SIGINT}, parent);
+}
+
 UnixSignals::~UnixSignals()
 {
     for (const Caught &caught : m_caught)

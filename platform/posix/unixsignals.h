@@ -19,6 +19,10 @@ public:
     explicit UnixSignals(std::initializer_list<int> signalNumbers, QObject *parent = nullptr);
     ~UnixSignals() override;
 
+    // The ways a desktop, a terminal or a service manager asks a program to stop: SIGTERM,
+    // SIGHUP and SIGINT.
+    static UnixSignals *watchStopSignals(QObject *parent);
+
 signals:
     void received(int signalNumber);
 
