@@ -7,6 +7,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh" --tests
-cmake -S "$here" -B "$here/build" -DBUILD_TESTING=ON > /dev/null
+# With clang the one build also makes the fuzz targets, linked to the program's own library. The
+# compiler is chosen when the build folder is first configured; a folder made with g++ keeps it
+# (its configure names the fuzz targets as not built).
+compiler=()
+if [[ ! -f "$here/build/CMakeCache.txt" ]] && command -v clang++ > /dev/null; then
+    compiler=(-DCMAKE_CXX_COMPILER=clang++)
+fi
+cmake -S "$here" -B "$here/build" -DBUILD_TESTING=ON -DPINLETS_FUZZING=ON "${compiler[@]}" > /dev/null
 cmake --build "$here/build" -j "$(nproc)"
 ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
