@@ -133,7 +133,7 @@ private slots:
 
     void shippedHelpIsPlainHtml()
     {
-        const QString path = QFINDTESTDATA("../resources/Pinlets.hlp");
+        const QString path = QStringLiteral(RESOURCES_DIR "/Pinlets.hlp");
         QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,8 +4,8 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
 #include "print/printcommand.h"
-#include "print/printgeometry.h"
 #include "tests/support/pagerecorder.h"
+#include "tests/support/printedpage.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -48,7 +48,7 @@ public:
     QString box(int page, int number)
     {
         QMutexLocker lock(&m_mutex);
-        const QRectF area = PrintGeometry::toDevice(PrintGeometry::textArea(number), 300, 300);
+        const QRectF area = PrintedPage::onDevice(PrintedPage::textArea(number), 300, 300);
         return linesIn(m_pages.at(page), area).join("\r\n");
     }
     bool printedOnWindowThread()

@@ -1,6 +1,7 @@
 // The program's message boxes on a real X server: what answers a question, what closes a
 // notice, and how a text is laid out.
 #include "platform/messages.h"
+#include "tests/support/holds.h"
 #include "tests/support/x11window.h"
 #include "widgets/returnkeyfilter.h"
 
@@ -134,10 +135,9 @@ private slots:
                     press(box, key);
                 if (outcome != "open")
                     return;
-                // Nothing that answers may be on its way either: give it the time a click's
-                // animation takes, then answer with the mouse, which must still find the box.
-                QTest::qWait(300);
-                leftOpen = box->isVisible();
+                // Nothing that answers may be on its way either: the box stays open for the
+                // time a click's animation takes, then the mouse answers, and must still find it.
+                leftOpen = holdsFor([&] { return box->isVisible(); }, 300);
                 if (box->isVisible())
                     QTest::mouseClick(button(box, QDialogButtonBox::Yes), Qt::LeftButton);
             },

@@ -67,10 +67,45 @@ private slots:
             QCOMPARE(*found, colour);
     }
 
-    void swatchesDifferFromNoteColours()
+    // The five themes in the chooser's order: the swatch beside each option, and the colour
+    // the notes take, which differs from the swatch for every theme but White.
+    void themeTable_data()
     {
-        for (const Theme &theme : Themes::table)
-            QCOMPARE(theme.swatch == theme.noteColour, QString(theme.labelText) == "White");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("optionName");
+        QTest::addColumn<QString>("labelName");
+        QTest::addColumn<QString>("labelText");
+        QTest::addColumn<QColor>("swatch");
+        QTest::addColumn<QColor>("noteColour");
+        QTest::newRow("Yellow") << 0 << "a" << "Option1" << "Label5" << "Yellow" << QColor(255, 255, 192)
+                                << QColor(255, 255, 204);
+        QTest::newRow("Blue") << 1 << "b" << "Option2" << "Label2" << "Blue" << QColor(192, 255, 255)
+                              << QColor(153, 255, 255);
+        QTest::newRow("Green") << 2 << "c" << "Option3" << "Label3" << "Green" << QColor(192, 255, 192)
+                               << QColor(204, 255, 204);
+        QTest::newRow("White") << 3 << "d" << "Option4" << "Label4" << "White" << QColor(255, 255, 255)
+                               << QColor(255, 255, 255);
+        QTest::newRow("Orange") << 4 << "e" << "Option5" << "Label1" << "Orange" << QColor(255, 192, 128)
+                                << QColor(246, 211, 0);
+    }
+    void themeTable()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, code);
+        QFETCH(QString, optionName);
+        QFETCH(QString, labelName);
+        QFETCH(QString, labelText);
+        QFETCH(QColor, swatch);
+        QFETCH(QColor, noteColour);
+        QCOMPARE(Themes::table.size(), std::size_t(5));
+        const Theme &theme = Themes::table.at(row);
+        QCOMPARE(QString(theme.code), code);
+        QCOMPARE(QString(theme.optionName), optionName);
+        QCOMPARE(QString(theme.labelName), labelName);
+        QCOMPARE(QString(theme.labelText), labelText);
+        QCOMPARE(theme.swatch, swatch);
+        QCOMPARE(theme.noteColour, noteColour);
     }
 
     void decodeColorCode_data()
@@ -250,7 +285,7 @@ private slots:
         StandInProgram program;
         MainWindow &window = program.open();
         window.button("cmdColor")->click();
-        clickOption(colourChooserWindow(), Themes::orange);
+        clickOption(colourChooserWindow(), 4); // Orange, the fifth option
         QTest::mouseClick(noteSlotsOf(window).window(1)->deleteButton(), Qt::LeftButton);
         QTest::mouseClick(noteSlotsOf(window).window(3)->deleteButton(), Qt::LeftButton);
         noteSlotsOf(window).closeSlot(3);

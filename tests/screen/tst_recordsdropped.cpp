@@ -2,6 +2,7 @@
 // command that makes them equal again drops it, and Exit drops it whatever the answer. Typed
 // with key presses, the commands given by mouse clicks and keys, the records folder (in the
 // test's own state folder) checked on disk.
+#include "tests/support/holds.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/recoveryrecordfiles.h"
 
@@ -75,9 +76,8 @@ private slots:
         if (!ends) {
             QCOMPARE(end.ends, 0);
             // The record stays gone: no late write brings it back. A record is written at
-            // the latest 800 ms after a keystroke, so a late one would show by now.
-            QTest::qWait(1500);
-            QVERIFY2(recordGone(), "the record came back");
+            // the latest 800 ms after a keystroke, so the check holds for nearly twice that.
+            QVERIFY2(holdsFor([&] { return recordGone(); }, 1500), "the record came back");
             boxes.answer(Qt::Key_N, Qt::AltModifier);
             QVERIFY(clickButton(*program, "cmdExit"));
             QCOMPARE(end.ends, 1);

@@ -1,7 +1,7 @@
-#include "print/printgeometry.h"
 #include "print/printwindow.h"
 #include "print/pagedrawing.h"
 #include "tests/support/pagerecorder.h"
+#include "tests/support/printedpage.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -25,7 +25,7 @@ std::unique_ptr<RecordingPaintDevice> paintPage(const PrintWindow &window, doubl
 
 QRectF textArea(int number, double dpiX, double dpiY)
 {
-    return PrintGeometry::toDevice(PrintGeometry::textArea(number), dpiX, dpiY);
+    return PrintedPage::onDevice(PrintedPage::textArea(number), dpiX, dpiY);
 }
 
 QList<Text> piecesIn(const QList<Text> &texts, const QRectF &area)
@@ -98,10 +98,10 @@ private slots:
         PrintWindow window;
         const auto page = paintPage(window, dpiX, dpiY);
         QCOMPARE(page->rects.size(), 10);
-        const qreal pen = PrintGeometry::borderWidth * dpiX / 1440;
+        const qreal pen = PrintedPage::borderWidth * dpiX / 1440;
         for (int number = 1; number <= 10; ++number) {
             const QRectF drawn = page->rects.at(number - 1).adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
-            const QRectF box = PrintGeometry::toDevice(PrintGeometry::box(number), dpiX, dpiY);
+            const QRectF box = PrintedPage::onDevice(PrintedPage::box(number), dpiX, dpiY);
             QVERIFY2(qAbs(drawn.left() - box.left()) < 0.01 && qAbs(drawn.top() - box.top()) < 0.01
                          && qAbs(drawn.right() - box.right()) < 0.01 && qAbs(drawn.bottom() - box.bottom()) < 0.01,
                      qPrintable(QString("box %1 drawn at %2,%3 %4x%5").arg(number).arg(drawn.left()).arg(drawn.top())
@@ -115,7 +115,7 @@ private slots:
         QFETCH_GLOBAL(double, dpiY);
         PrintWindow window;
         const auto page = paintPage(window, dpiX, dpiY);
-        const QRectF label = PrintGeometry::toDevice(PrintGeometry::title(), dpiX, dpiY);
+        const QRectF label = PrintedPage::onDevice(PrintedPage::title(), dpiX, dpiY);
         // Every box holds its one blank, so only the title shows.
         QList<Text> visible;
         for (const Text &text : page->texts) {

@@ -5,6 +5,7 @@
 // About above the notes, also after a note was clicked. The window manager is the one that
 // with-xvfb.sh --wm started; EXPECTED_WM names it (empty: none), so a test that should run
 // under a window manager never passes without one.
+#include "tests/support/holds.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/x11window.h"
 
@@ -354,16 +355,16 @@ private slots:
         QTRY_COMPARE(innerRect(window).topLeft(), movedTo);
         QTRY_COMPARE(window->pos(), movedTo);
         // Nothing is waiting to put it back: the program's own geometry and the server's
-        // agree, and stay so while the events of the move are handled.
-        QTest::qWait(300);
-        QCOMPARE(innerRect(window).topLeft(), movedTo);
+        // agree, and stay so while the events of the move are handled. A note put back would
+        // move within a few hundred milliseconds, so the check holds for that long.
+        QVERIFY2(holdsFor([&] { return innerRect(window).topLeft() == movedTo && window->pos() == movedTo; }, 300),
+                 "the note was put back");
 
         window->hide();
         QTRY_VERIFY(withdrawn(window));
         window->show();
         QTRY_VERIFY(managed(window));
-        (void)QTest::qWaitFor([&] { return innerRect(window).topLeft() == movedTo; }, 2000);
-        QCOMPARE(innerRect(window).topLeft(), movedTo);
+        QTRY_COMPARE(innerRect(window).topLeft(), movedTo);
     }
 
     // At the start the control window takes the keyboard, on New Pinlet, after the notes that
@@ -385,9 +386,10 @@ private slots:
             // The window manager names the window it gave the keyboard to on the root.
             if (underWindowManager())
                 QTRY_COMPARE(activeOnRoot(), idOf(program.get()));
-            // A note's late request for the keyboard would land within this while.
-            QTest::qWait(200);
-            QVERIFY2(program->isActiveWindow(), qPrintable(QStringLiteral("start %1: %2 holds the keyboard")
+            // A note's late request for the keyboard would land within 200 ms: the control
+            // window keeps it for that long.
+            const bool kept = holdsFor([&] { return program->isActiveWindow(); }, 200);
+            QVERIFY2(kept, qPrintable(QStringLiteral("start %1: %2 holds the keyboard")
                                                                .arg(run)
                                                                .arg(QApplication::activeWindow()
                                                                         ? QApplication::activeWindow()->objectName()

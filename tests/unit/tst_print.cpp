@@ -1,11 +1,11 @@
 #include "control/mainwindow.h"
 #include "notes/noteslots.h"
 #include "print/printcommand.h"
-#include "print/printgeometry.h"
 #include "print/printwindow.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/notefiles.h"
 #include "tests/support/pagerecorder.h"
+#include "tests/support/printedpage.h"
 #include "tests/support/scriptedprompter.h"
 #include "widgets/twips.h"
 
@@ -23,7 +23,7 @@ namespace {
 // What box 1 to 10 of a recorded job shows, its lines joined with CR LF.
 QString printedBox(const PageRecorder &recorder, int job, int number)
 {
-    const QRectF area = PrintGeometry::toDevice(PrintGeometry::textArea(number), recorder.dpi(), recorder.dpi());
+    const QRectF area = PrintedPage::onDevice(PrintedPage::textArea(number), recorder.dpi(), recorder.dpi());
     return linesIn(recorder.jobs.at(job).texts, area).join("\r\n");
 }
 
@@ -103,7 +103,7 @@ private slots:
         for (int number = 1; number <= 10; ++number) {
             auto *box = window->findChild<QPlainTextEdit *>(QString("Text%1").arg(number));
             QVERIFY2(box, qPrintable(QString("Text%1").arg(number)));
-            const QRect twips = PrintGeometry::box(number);
+            const QRect twips = PrintedPage::box(number);
             QCOMPARE(box->geometry(), Twips::toScreenRect(twips.x(), twips.y(), twips.width(), twips.height()));
             QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -46,6 +46,13 @@ private slots:
         }
     }
 
+    // The border is 15 twips wide and the text stands 45 twips inside it: 60 from the box's edge.
+    void borderAndInset()
+    {
+        QCOMPARE(PrintGeometry::borderWidth, 15);
+        QCOMPARE(PrintGeometry::textInset, 45);
+    }
+
     void title()
     {
         QCOMPARE(PrintGeometry::title(), QRect(3120, 0, 4695, 495));
