@@ -1,6 +1,7 @@
 #include "platform/posix/instancechannel.h"
 #include "platform/posix/instancelock.h"
 #include "tests/support/notefiles.h"
+#include "tests/support/scopedvariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,32 +56,6 @@ private:
     QByteArray m_path;
     int m_previous = -1;
     bool m_entered = false;
-};
-
-// Sets an environment variable for one scope; a null value unsets it.
-class ScopedVariable final
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_previous;
 };
 
 // A runtime folder for one test, in /tmp so that the socket paths in it stay short.

@@ -1,6 +1,7 @@
 #include "io/textfile.h"
 #include "platform/posix/ownstate.h"
 #include "platform/posix/privatefolder.h"
+#include "tests/support/scopedvariable.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,32 +26,6 @@ bool isLink(const QByteArray &path)
     struct stat info {};
     return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
-
-// Sets an environment variable for one test and puts it back afterwards.
-class ScopedVariable final
-{
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
 
 } // namespace
 
