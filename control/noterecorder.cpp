@@ -61,12 +61,14 @@ void NoteRecorder::takeBases()
     // took nothing from its file has its file read when it is first recorded.
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
         const std::optional<TextFile::ReadResult> read = m_notes.lastRead(slot);
-        if (!read) {
-            at(slot).base.reset();
+        Slot &s = at(slot);
+        s.base.reset();
+        s.taken.reset();
+        if (!read)
             continue;
-        }
+        // The bytes are shared with the slot's own copy, not copied.
         const bool holdsBytes = read->status == TextFile::ReadStatus::Read;
-        at(slot).base = RecordFormat::baseOf(holdsBytes ? std::optional(read->bytes) : std::nullopt);
+        s.taken = holdsBytes ? std::optional(read->bytes) : std::nullopt;
     }
 }
 
@@ -100,8 +102,10 @@ QByteArray NoteRecorder::baseFor(int slot)
 {
     // A note opened by New was read as empty; its file is read for the first time here.
     Slot &s = at(slot);
-    if (!s.base)
-        s.base = RecordFormat::baseOf(NoteFile::readNoteBytes(slot));
+    if (!s.base) {
+        s.base = RecordFormat::baseOf(s.taken ? *s.taken : NoteFile::readNoteBytes(slot));
+        s.taken.reset();
+    }
     return *s.base;
 }
 
@@ -145,8 +149,10 @@ void NoteRecorder::dropSettled()
         if (editedText(slot))
             continue;
         drop(slot);
-        if (m_notes.state(slot) != SlotState::Shown)
+        if (m_notes.state(slot) != SlotState::Shown) {
             at(slot).base.reset();
+            at(slot).taken.reset();
+        }
     }
 }
 

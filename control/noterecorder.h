@@ -75,6 +75,10 @@ private:
         QTimer *timer = nullptr;
         QElapsedTimer waiting;
         std::optional<QByteArray> base;
+        // What the slot last took from its file, whose base is worked out when the note is
+        // first recorded: most notes are never typed into, and hashing ten large ones at every
+        // start and Restore would cost more than all the rest of reading them.
+        std::optional<std::optional<QByteArray>> taken;
         bool recorded = false;
     };
 
