@@ -119,6 +119,12 @@ WriteResult syncFolderAt(const std::string &folder)
     return syncOpenFolder(fd.get());
 }
 
+// A folder descriptor, or AT_FDCWD for the working folder, which has no descriptor to sync.
+WriteResult syncFolderOf(int dir)
+{
+    return dir == AT_FDCWD ? syncFolderAt(std::string()) : syncOpenFolder(dir);
+}
+
 bool readAll(int fd, QByteArray &bytes, qint64 limit)
 {
     char chunk[65536];
@@ -379,7 +385,7 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, con
     }
     if (!syncable)
         return {};
-    return dir == AT_FDCWD ? syncFolderAt(std::string()) : syncOpenFolder(dir);
+    return syncFolderOf(dir);
 }
 
 } // namespace
@@ -439,7 +445,7 @@ bool removeAt(int folder, const QByteArray &name)
         return false;
     if (::unlinkat(folder, name.constData(), 0) != 0)
         return errno == ENOENT;
-    return bool(syncOpenFolder(folder));
+    return bool(syncFolderOf(folder));
 }
 
 bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
@@ -450,12 +456,12 @@ bool renameAt(int folder, const QByteArray &from, const QByteArray &to)
     // too; where the file system lacks it, a hard link fails on an existing name, and the old
     // name goes only once the new one stands.
     if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
-        return bool(syncOpenFolder(folder));
+        return bool(syncFolderOf(folder));
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
         return false;
-    if (!syncOpenFolder(folder))
+    if (!syncFolderOf(folder))
         return false;
     return removeAt(folder, from);
 }

@@ -423,6 +423,24 @@ private slots:
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one\r\n"));
     }
 
+    // A file of the working folder removed by its bare name: gone, and said to be, also when
+    // it was gone already.
+    void removeDurablyInTheWorkingFolder_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("a file there") << true;
+        QTest::newRow("a file gone already") << false;
+    }
+    void removeDurablyInTheWorkingFolder()
+    {
+        QFETCH(bool, present);
+        WorkingFolder folder;
+        if (present)
+            putFile("Note3.sync-conflict-20261221-104726-PO4EPSZ.TXT", "three\r\n");
+        QVERIFY(TextFile::removeDurably("Note3.sync-conflict-20261221-104726-PO4EPSZ.TXT"));
+        QCOMPARE(entries(), QStringList());
+    }
+
 private:
     mode_t m_umask = 022;
 };
