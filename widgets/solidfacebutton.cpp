@@ -7,18 +7,23 @@
 
 SharedPaletteButton::SharedPaletteButton(const QString &text, QWidget *parent) : QPushButton(text, parent) { }
 
+QStyleOptionButton SharedPaletteButton::sharedOption() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.palette = WidgetColours::sharedPalette(option.palette);
+    return option;
+}
+
 void SharedPaletteButton::paintEvent(QPaintEvent *)
 {
     // What QPushButton paints, in the same colours.
     QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.palette = WidgetColours::sharedPalette(option.palette);
-    painter.drawControl(QStyle::CE_PushButton, option);
+    painter.drawControl(QStyle::CE_PushButton, sharedOption());
 }
 
 SolidFaceButton::SolidFaceButton(const QString &text, const QColor &face, QWidget *parent)
-    : QPushButton(text, parent), m_face(face)
+    : SharedPaletteButton(text, parent), m_face(face)
 {
     // Styles that fill the face with the button colour themselves then agree at the edges.
     WidgetColours::setButtonFace(this, face);
@@ -29,9 +34,7 @@ void SolidFaceButton::paintEvent(QPaintEvent *)
     // The steps of a style's own push button, with the face laid over its bevel: a style that
     // shades the face (Fusion's gradient) would otherwise never show the colour as it is.
     QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.palette = WidgetColours::sharedPalette(option.palette);
+    const QStyleOptionButton option = sharedOption();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     // Styles draw their border in the outer two pixels; the rest is face. The style's own frame
