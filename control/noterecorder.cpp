@@ -174,8 +174,10 @@ void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
     waitForWrites();
     s.recorded = true;
     // A record that cannot be written now leaves the earlier one: should the save then be cut
-    // short, the typed text is still there, as a note of its own at worst.
-    keep(m_store, {slot, baseFor(slot), bytes});
+    // short, the typed text is still there, as a note of its own at worst. The note file is not
+    // read again to see whether it holds the bytes already: the save has just read it, and the
+    // record goes once the save is done either way.
+    m_store.store({slot, baseFor(slot), bytes});
 }
 
 NoteRecorder::Kept NoteRecorder::keepNow(int slot)
