@@ -101,14 +101,9 @@ void NoteSlots::show(int slot)
 
 void NoteSlots::restoreSlot(int slot)
 {
-    TextFile::ReadResult file = NoteFile::readNote(slot);
-    NoteWindow *note = window(slot);
-    const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
-    note->setText(text);
-    Slot &s = at(slot);
-    s.read = std::move(file);
-    s.readText = text;
-    if (!text.isEmpty()) {
+    takeFileText(slot, NoteFile::readNote(slot));
+    if (!at(slot).readText.isEmpty()) {
+        NoteWindow *note = window(slot);
         note->show();
         note->raise();
     }
