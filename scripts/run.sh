@@ -7,7 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 # The second half of a start without a display, run again on the virtual display once it is up:
-# run.sh --on-virtual-display NOTES-FOLDER PROGRAM
+# run.sh --on-virtual-display NOTES-FOLDER PROGRAM; the screenshot is PROGRAM's folder's
+# screenshot.png (build/screenshot.png).
 if [ "${1:-}" = --on-virtual-display ]; then
   echo "The virtual display is $DISPLAY."
   "$3" --folder "$2" &
@@ -20,12 +21,13 @@ if [ "${1:-}" = --on-virtual-display ]; then
   done
   # The window is mapped; give it a moment to draw before the picture is taken.
   sleep 0.5
+  # The picture goes beside the build, never into the notes folder, which holds only the notes.
   if command -v import > /dev/null; then
-    shot="$2/pinlets-screenshot.png"
+    shot="$(dirname "$3")/screenshot.png"
     import -window root "$shot"
     echo "Screenshot of the virtual display: $shot"
   else
-    echo "No screenshot: ImageMagick's import is not installed."
+    echo "No screenshot: ImageMagick's import is not installed (scripts/setup.sh installs it)."
   fi
   echo "Pinlets is running (process $program); press Ctrl-C to save the notes and stop it."
   wait "$program"

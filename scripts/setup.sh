@@ -11,13 +11,14 @@ packages=(
   qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
   # Qt's own texts (a question's Yes and No, the text areas' menu) in the user's language
   qt6-translations-l10n
-  # run without a display: a virtual X server and a look at its windows
-  xvfb x11-utils
+  # run without a display: a virtual X server, a look at its windows and the screenshot that
+  # run.sh takes of it (ImageMagick's import)
+  xvfb x11-utils imagemagick
 )
 
 test_packages=(
-  # end-to-end tests: display, tray host, hands, eyes, printer
-  xdotool trayer imagemagick
+  # end-to-end tests: tray host, hands, printer (the eyes, ImageMagick, are in the plain set)
+  xdotool trayer
   cups cups-daemon cups-client cups-bsd cups-filters printer-driver-cups-pdf ghostscript poppler-utils
   python3 util-linux procps
   # benchmark peer

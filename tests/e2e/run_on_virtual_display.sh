@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A start without any display, as scripts/run.sh makes it: the program comes up on a private
-# virtual display, the screenshot it takes shows the control window, a note typed into is
-# saved when the user presses Ctrl-C, and the display goes away with the program, not before.
+# virtual display, the screenshot it takes shows the control window and lies outside the notes
+# folder, a note typed into is saved when the user presses Ctrl-C, the notes folder holds only
+# note files, and the display goes away with the program, not before.
 # Usage: run_on_virtual_display.sh SOURCE-DIR PATH-OF-PINLETS
 set -euo pipefail
 src=$1
@@ -26,6 +27,8 @@ machine=$(head -n 1 /etc/machine-id 2>/dev/null || head -n 1 /var/lib/dbus/machi
 [ -n "$machine" ] || machine=host-$(hostname)
 record=$XDG_STATE_HOME/pinlets/$machine/$(stat -c '%d-%i' "$notes")/Note1.rec
 
+# What the run writes is newer than this, so a screenshot left by an earlier run does not count.
+touch "$tmp/started"
 # A session of its own, so that Ctrl-C can be sent to the whole of it, as a terminal sends it.
 env -u DISPLAY -u WAYLAND_DISPLAY setsid "$src/tests/support/with-xvfb.sh" \
     "$src/scripts/run.sh" --on-virtual-display "$notes" "$pinlets" > "$log" 2>&1 &
@@ -41,9 +44,14 @@ program=$(sed -n 's/.*(process \([0-9][0-9]*\)).*/\1/p' "$log")
 [ -n "$display" ] && [ -n "$program" ] || { cat "$log" >&2; echo "FAIL: no display or process named" >&2; exit 1; }
 export DISPLAY=$display
 
-# The screenshot: the root stays black; the control window, centred, and the shown note are
-# pale yellow, (255, 255, 192).
-shot=$notes/pinlets-screenshot.png
+# The screenshot: where the run says it is, outside the notes folder; the root stays black; the
+# control window, centred, and the shown note are pale yellow, (255, 255, 192).
+shot=$(sed -n 's/^Screenshot of the virtual display: //p' "$log")
+[ -n "$shot" ] || { cat "$log" >&2; echo "FAIL: the run names no screenshot" >&2; exit 1; }
+[ "$shot" -nt "$tmp/started" ] || { cat "$log" >&2; echo "FAIL: no screenshot made at $shot" >&2; exit 1; }
+case "$(realpath "$shot")/" in
+    "$(realpath "$notes")"/*) fail "the screenshot $shot is in the notes folder" ;;
+esac
 corner=$(convert "$shot" -crop 1x1+0+0 +repage -depth 8 rgb:- | od -An -tu1 -v | xargs)
 [ "$corner" = "0 0 0" ] || fail "the screenshot's corner is '$corner', not black"
 yellow=$(convert "$shot" -depth 8 -format %c histogram:info:- | sed -n 's/^ *\([0-9]*\): (255,255,192).*/\1/p')
@@ -86,6 +94,9 @@ if kill -0 "$program" 2>/dev/null; then fail "the program $program still runs"; 
 if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then fail "the display $display (Xvfb $server) is still there"; fi
 if grep -q 'X11 connection broke' "$log"; then fail "the display went away before the program ended"; fi
 grep -q 'milk tea' "$notes/Note1.TXT" || fail "note 1 holds '$(cat "$notes/Note1.TXT")', not the typed ' tea'"
+# Nothing but note files and the colour file is left in the notes folder, hidden names included.
+others=$(ls -A "$notes" | grep -Evx 'Note([1-9]|10|12)\.TXT' || true)
+[ -z "$others" ] || fail "the notes folder holds more than note files: $(echo $others)"
 
 [ "$failures" -eq 0 ] || { cat "$log" >&2; exit 1; }
 echo "PASS: run on a virtual display"
