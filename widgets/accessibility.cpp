@@ -51,7 +51,7 @@ public:
 class ContainerWithoutKeptOut final : public QAccessibleWidget
 {
 public:
-    explicit ContainerWithoutKeptOut(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    ContainerWithoutKeptOut(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     int childCount() const override { return listed().size(); }
     QAccessibleInterface *child(int index) const override { return listed().value(index); }
@@ -80,12 +80,15 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return nullptr;
     if (isKeptOut(widget))
         return new SilentWidget(widget);
-    if (widget->isWindow() && widget->property(windowProperty).toBool())
+    if (widget->isWindow() && widget->property(windowProperty).toBool()) {
+        if (holdsKeptOutChild(widget))
+            return new ContainerWithoutKeptOut(widget, QAccessible::Window);
         return new QAccessibleWidget(widget, QAccessible::Window);
+    }
     // Only a plain container is stood in for: any other class keeps the interface Qt gives it.
     if (className == QLatin1String("QWidget") && widget->metaObject() == &QWidget::staticMetaObject
         && holdsKeptOutChild(widget))
-        return new ContainerWithoutKeptOut(widget);
+        return new ContainerWithoutKeptOut(widget, QAccessible::Client);
     return nullptr;
 }
 
@@ -116,6 +119,11 @@ void keepFromScreenReaders(QWidget *widget)
     dropMadeBefore(widget);
     if (QWidget *parent = widget->parentWidget())
         dropMadeBefore(parent);
+}
+
+void leaveWordsToControl(QWidget *label)
+{
+    keepFromScreenReaders(label);
 }
 
 void presentAsWindow(QWidget *window)

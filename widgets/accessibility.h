@@ -10,6 +10,11 @@ namespace Accessibility {
 // its changes reach no screen reader either.
 void keepFromScreenReaders(QWidget *widget);
 
+// Leaves a label out of the accessible tree whose words the control beside it carries as its
+// own name, so that a screen reader says them once, with the control and its state. The label
+// stays on the screen as it is.
+void leaveWordsToControl(QWidget *label);
+
 // Presents a top-level window made straight from QWidget as a window, as the control window
 // and the message boxes are, rather than as the plain area Qt takes such a widget for.
 void presentAsWindow(QWidget *window);

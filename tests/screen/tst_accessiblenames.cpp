@@ -1,16 +1,21 @@
 // The names and descriptions a screen reader reads from the windows the AT-SPI test does not
-// open (note 10, a notice, the help viewer), and the rule that keeps a state-only box out of
-// the accessible tree, on a small window of its own.
+// open (note 10, a notice, the help viewer), the colour chooser's option buttons as Qt hands
+// them to the bridge, and the rule that keeps a state-only box out of the accessible tree, on a
+// small window of its own.
+#include "colour/colourchooser.h"
 #include "desktop/helpviewer.h"
+#include "notes/noteslots.h"
 #include "notes/notewindow.h"
 #include "widgets/accessibility.h"
 #include "widgets/messagedialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -38,6 +43,31 @@ QList<QObject *> listedChildren(QObject *object)
     return children;
 }
 
+// Everything a screen reader can reach below an object, walking the tree as it does.
+QList<QAccessibleInterface *> treeBelow(QAccessibleInterface *iface)
+{
+    QList<QAccessibleInterface *> found;
+    for (int i = 0; iface && i < iface->childCount(); ++i) {
+        if (QAccessibleInterface *child = iface->child(i)) {
+            found.append(child);
+            found.append(treeBelow(child));
+        }
+    }
+    return found;
+}
+
+// The options that read as checked, by name, in their order on the screen.
+QStringList checkedOptions(const ColourChooser &chooser)
+{
+    QStringList names;
+    for (const QRadioButton *option : chooser.findChildren<QRadioButton *>()) {
+        QAccessibleInterface *iface = accessible(const_cast<QRadioButton *>(option));
+        if (iface && iface->state().checked)
+            names.append(iface->text(QAccessible::Name));
+    }
+    return names;
+}
+
 } // namespace
 
 class TestAccessibleNames final : public QObject
@@ -50,6 +80,10 @@ private slots:
     void messageBox_data();
     void messageBox();
     void helpViewer();
+    void chooserOptions_data();
+    void chooserOptions();
+    void chooserByKeyboard_data();
+    void chooserByKeyboard();
     void keptOutBoxIsNeitherListedNorRead();
     void windowAskedForBeforeItIsPresented();
 };
@@ -154,6 +188,91 @@ void TestAccessibleNames::helpViewer()
     QCOMPARE(nameOf(text), QStringLiteral("Help text"));
     QCOMPARE(nameOf(viewer.findChild<QPushButton *>(QStringLiteral("helpContents"))), QStringLiteral("Contents"));
     QCOMPARE(nameOf(viewer.findChild<QPushButton *>(QStringLiteral("helpBack"))), QStringLiteral("Back"));
+}
+
+void TestAccessibleNames::chooserOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Yellow") << "Option1" << "Label5" << "Yellow";
+    QTest::newRow("Blue") << "Option2" << "Label2" << "Blue";
+    QTest::newRow("Green") << "Option3" << "Label3" << "Green";
+    QTest::newRow("White") << "Option4" << "Label4" << "White";
+    QTest::newRow("Orange") << "Option5" << "Label1" << "Orange";
+}
+
+// Each option is a radio button that carries its colour's name and its state; the swatch beside
+// it stays on the screen with the same words, but is not read a second time.
+void TestAccessibleNames::chooserOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+
+    NoteSlots notes;
+    ColourChooser chooser(notes);
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto *button = chooser.findChild<QRadioButton *>(option);
+    QVERIFY(button);
+    QAccessibleInterface *iface = accessible(button);
+    QCOMPARE(iface->role(), QAccessible::RadioButton);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QVERIFY(iface->state().checkable);
+    QVERIFY(!iface->state().checked);
+
+    button->click();
+    QVERIFY(iface->state().checked);
+    QCOMPARE(checkedOptions(chooser), QStringList{name});
+
+    auto *swatch = chooser.findChild<QLabel *>(label);
+    QVERIFY(swatch);
+    QCOMPARE(swatch->text(), name);
+    QVERIFY(swatch->isVisible());
+    QStringList readers;
+    for (QAccessibleInterface *node : treeBelow(accessible(&chooser))) {
+        const bool says = node->text(QAccessible::Name) == name
+                          || (node->textInterface()
+                              && node->textInterface()->text(0, node->textInterface()->characterCount()) == name);
+        if (says)
+            readers.append(node->object() ? node->object()->objectName() : QStringLiteral("<no object>"));
+    }
+    QCOMPARE(readers, QStringList{option});
+}
+
+void TestAccessibleNames::chooserByKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("nothing pressed") << QList<int>{} << QStringList{};
+    QTest::newRow("Tab alone picks nothing") << QList<int>{Qt::Key_Tab, Qt::Key_Backtab} << QStringList{};
+    QTest::newRow("Space on the first") << QList<int>{Qt::Key_Space} << QStringList{"Yellow"};
+    QTest::newRow("Space, then Down") << QList<int>{Qt::Key_Space, Qt::Key_Down} << QStringList{"Blue"};
+    QTest::newRow("Space, then Down to the last")
+        << QList<int>{Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << QStringList{"Orange"};
+    QTest::newRow("down and up again")
+        << QList<int>{Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << QStringList{"Blue"};
+    QTest::newRow("Tab away and back, then Down twice")
+        << QList<int>{Qt::Key_Space, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Down, Qt::Key_Down} << QStringList{"Green"};
+}
+
+// The keys a person uses: the focus starts on the first option, Space picks the one in focus
+// and the arrows move the pick; exactly the picked one reads as checked.
+void TestAccessibleNames::chooserByKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, checked);
+
+    NoteSlots notes;
+    ColourChooser chooser(notes);
+    chooser.show();
+    chooser.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&chooser));
+    QCOMPARE(QApplication::focusWidget(), chooser.option(0));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(checkedOptions(chooser), checked);
 }
 
 // A window with a plain inner area, like the control window's: a button, a hidden box kept
