@@ -1,5 +1,6 @@
 #pragma once
 
+class QTextBrowser;
 class QWidget;
 
 // What screen readers and other assistive technology see of the program's windows.
@@ -18,5 +19,11 @@ void leaveWordsToControl(QWidget *label);
 // Presents a top-level window made straight from QWidget as a window, as the control window
 // and the message boxes are, rather than as the plain area Qt takes such a widget for.
 void presentAsWindow(QWidget *window);
+
+// Lists the links on a text browser's page as objects of their own, each with the role of a
+// link, its words as its name, its target as its value and a press that follows it as a click
+// does. Qt's AT-SPI bridge carries no hypertext, so a reader would otherwise find only the
+// page's text, with nothing in it to follow.
+void exposeLinks(QTextBrowser *browser);
 
 } // namespace Accessibility

@@ -36,6 +36,10 @@ MENU_ITEMS = ["File", "New", "Restore", "Save", "Delete", "Print", "Color", "Hel
               "About This Software", "Exit"]
 # The chooser's options from the top down.
 COLOURS = ["Yellow", "Blue", "Green", "White", "Orange"]
+# The links of the help's contents, in their order on the page.
+HELP_CONTENTS = ["The notes", "Where the notes are kept", "New Pinlet", "Save All", "Restore",
+                 "Delete All", "Choose Color", "Print", "Exit", "The tray icon",
+                 "About This Software"]
 
 
 def pump(seconds):
@@ -89,6 +93,12 @@ def key(name):
 
 def has_state(node, state):
     return node.getState().contains(state)
+
+
+def inside(inner, outer):
+    return (inner.x >= outer.x and inner.y >= outer.y
+            and inner.x + inner.width <= outer.x + outer.width
+            and inner.y + inner.height <= outer.y + outer.height)
 
 
 def press(node):
@@ -278,6 +288,24 @@ class ColourOptions(ProgramCase):
                 picked = self.options[COLOURS.index(colour)]
                 wait_until(colour + " in focus", lambda: has_state(picked, pyatspi.STATE_FOCUSED))
                 wait_until(colour + " alone checked", lambda: self.checked() == [colour])
+
+
+class HelpLinks(ProgramCase):
+    def test_help_links_are_links_that_lead_to_their_topics(self):
+        press(self.only(self.control, "push button", "Help"))
+        viewer = self.program.window("Pinlets Help - Contents")
+        page = self.only(viewer, "label", "Help text")
+        links = [n for n in descendants(viewer) if n.getRoleName() == "link"]
+        self.assertEqual([link.name for link in links[:len(HELP_CONTENTS)]], HELP_CONTENTS)
+        # The first link stands at the top of the page on show, where a reader's pointer finds it.
+        first = links[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        shown = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertGreater(first.width * first.height, 0)
+        self.assertTrue(inside(first, shown), "the link at %s, the page at %s" % (first, shown))
+        self.assertTrue(has_state(links[0], pyatspi.STATE_SHOWING))
+
+        press(self.only(viewer, "link", "Choose Color"))
+        wait_until("the Choose Color topic", lambda: viewer.name == "Pinlets Help - Choose Color")
 
 
 class AboutWindow(ProgramCase):
