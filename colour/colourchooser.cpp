@@ -70,6 +70,8 @@ ColourChooser::ColourChooser(NoteSlots &notes, QWidget *parent)
         label->setAlignment(Qt::AlignCenter);
         label->setFont(font);
         setBack(label, theme.swatch);
+        // The option carries the same words as its name, and with them its state.
+        Accessibility::leaveWordsToControl(label);
     }
     for (std::size_t i = 1; i < m_options.size(); ++i)
         setTabOrder(m_options[i - 1], m_options[i]);

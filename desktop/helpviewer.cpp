@@ -109,6 +109,7 @@ HelpViewer::HelpViewer(QWidget *parent)
     m_browser->setObjectName(QStringLiteral("helpText"));
     // The window itself is named by its title, which follows the topic on show.
     m_browser->setAccessibleName(QStringLiteral("Help text"));
+    Accessibility::exposeLinks(m_browser);
     m_problem = new QLabel;
     m_problem->setObjectName(QStringLiteral("helpProblem"));
     m_problem->setAlignment(Qt::AlignLeft | Qt::AlignTop);

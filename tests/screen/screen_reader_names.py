@@ -34,6 +34,12 @@ CONTROL_BUTTONS = ["New Pinlet", "Exit Program", "Save All", "Delete All", "Rest
                    "Print", "Choose Color"]
 MENU_ITEMS = ["File", "New", "Restore", "Save", "Delete", "Print", "Color", "Help", "Contents",
               "About This Software", "Exit"]
+# The chooser's options from the top down.
+COLOURS = ["Yellow", "Blue", "Green", "White", "Orange"]
+# The links of the help's contents, in their order on the page.
+HELP_CONTENTS = ["The notes", "Where the notes are kept", "New Pinlet", "Save All", "Restore",
+                 "Delete All", "Choose Color", "Print", "Exit", "The tray icon",
+                 "About This Software"]
 
 
 def pump(seconds):
@@ -78,6 +84,21 @@ def text_of(node):
 
 def named(root, role, name):
     return [node for node in descendants(root) if node.getRoleName() == role and node.name == name]
+
+
+def key(name):
+    """Types a key into the window that has the keyboard, as a person would."""
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def inside(inner, outer):
+    return (inner.x >= outer.x and inner.y >= outer.y
+            and inner.x + inner.width <= outer.x + outer.width
+            and inner.y + inner.height <= outer.y + outer.height)
 
 
 def press(node):
@@ -232,6 +253,59 @@ class ColourChooser(ProgramCase):
             with self.subTest(role=node.getRoleName(), name=node.name):
                 self.assertNotEqual(text_of(node), "e")
                 self.assertNotEqual(node.name, "e")
+
+
+class ColourOptions(ProgramCase):
+    """Each option is a radio button read once, by its colour, with its state. (Qt 6.4's bridge
+    passes on no checkable state at all; tst_accessiblenames checks it on Qt's side.)"""
+
+    def setUp(self):
+        super().setUp()
+        press(self.only(self.control, "push button", "Choose Color"))
+        self.chooser = self.program.window("Choose Color")
+        self.options = [n for n in descendants(self.chooser) if n.getRoleName() == "radio button"]
+
+    def checked(self):
+        return [o.name for o in self.options if has_state(o, pyatspi.STATE_CHECKED)]
+
+    def test_each_colour_is_read_once(self):
+        self.assertEqual([o.name for o in self.options], COLOURS)
+        for colour in COLOURS:
+            with self.subTest(colour=colour):
+                readers = [(n.getRoleName(), n.name) for n in descendants(self.chooser)
+                           if n.name == colour or text_of(n) == colour]
+                self.assertEqual(readers, [("radio button", colour)])
+
+    def test_the_picked_colour_reads_as_checked(self):
+        # The chooser opens with nothing picked and the focus on the first option.
+        wait_until("the focus on Yellow", lambda: has_state(self.options[0], pyatspi.STATE_FOCUSED))
+        self.assertEqual(self.checked(), [])
+        steps = [("space", "Yellow"), ("Down", "Blue"), ("Down", "Green"), ("Down", "White"),
+                 ("Down", "Orange"), ("Up", "White")]
+        for name, colour in steps:
+            with self.subTest(key=name, colour=colour):
+                key(name)
+                picked = self.options[COLOURS.index(colour)]
+                wait_until(colour + " in focus", lambda: has_state(picked, pyatspi.STATE_FOCUSED))
+                wait_until(colour + " alone checked", lambda: self.checked() == [colour])
+
+
+class HelpLinks(ProgramCase):
+    def test_help_links_are_links_that_lead_to_their_topics(self):
+        press(self.only(self.control, "push button", "Help"))
+        viewer = self.program.window("Pinlets Help - Contents")
+        page = self.only(viewer, "label", "Help text")
+        links = [n for n in descendants(viewer) if n.getRoleName() == "link"]
+        self.assertEqual([link.name for link in links[:len(HELP_CONTENTS)]], HELP_CONTENTS)
+        # The first link stands at the top of the page on show, where a reader's pointer finds it.
+        first = links[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        shown = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertGreater(first.width * first.height, 0)
+        self.assertTrue(inside(first, shown), "the link at %s, the page at %s" % (first, shown))
+        self.assertTrue(has_state(links[0], pyatspi.STATE_SHOWING))
+
+        press(self.only(viewer, "link", "Choose Color"))
+        wait_until("the Choose Color topic", lambda: viewer.name == "Pinlets Help - Choose Color")
 
 
 class AboutWindow(ProgramCase):
