@@ -153,11 +153,8 @@ struct Place
     std::string folderPath;
 };
 
-Place homeTrash(const std::string &here)
+Place homeTrash(const std::string &data, const std::string &here)
 {
-    const std::string data = dataHome();
-    if (data.empty())
-        return {};
     Descriptor parent = makeFolders(data);
     if (!parent.isValid() || !makeFolderAt(parent.get(), "Trash"))
         return {};
@@ -282,8 +279,12 @@ bool moveIntoTrash(const std::string &name)
     if (here.empty() || !folder.isValid())
         return false;
     const dev_t volume = deviceOf(folder.get());
+    // Without a home trash it is not known which volume is the home's, so no volume's trash
+    // is made either.
     const std::string data = dataHome();
-    Place place = !data.empty() && deviceOfPath(data + "/Trash") == volume ? homeTrash(here) : volumeTrash(here, volume);
+    if (data.empty())
+        return false;
+    Place place = deviceOfPath(data + "/Trash") == volume ? homeTrash(data, here) : volumeTrash(here, volume);
     if (!place.trash.isValid() || !makeFolderAt(place.trash.get(), "files") || !makeFolderAt(place.trash.get(), "info"))
         return false;
     const Descriptor files = openFolderAt(place.trash.get(), "files");
