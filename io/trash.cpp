@@ -3,12 +3,12 @@
 #include "io/textfile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -215,13 +215,11 @@ std::string candidateName(const std::string &name, int number)
 
 QByteArray trashInfo(const std::string &path)
 {
-    char date[32] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    // Local time without a zone, as file managers read it. Not time(): its coarse clock can
+    // still be in the second before the one the rest of the system reads.
+    const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
     return QByteArrayLiteral("[Trash Info]\nPath=") + QByteArray::fromStdString(path).toPercentEncoding("/")
-        + QByteArrayLiteral("\nDeletionDate=") + QByteArray(date) + '\n';
+        + QByteArrayLiteral("\nDeletionDate=") + date + '\n';
 }
 
 // Writes the information file under a new name and syncs it with its folder; false when the

@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +68,14 @@ public:
         // Folders a row made unwritable are opened again so that they can be removed.
         ::chmod(m_notes.constData(), 0755);
         ::chmod(QFile::encodeName(trash() + "/info").constData(), 0755);
+        // QDir cannot name what lies in a folder whose name is not UTF-8; the notes folder
+        // holds plain files only.
+        if (DIR *folder = ::opendir(m_notes.constData())) {
+            while (const dirent *entry = ::readdir(folder))
+                ::unlinkat(::dirfd(folder), entry->d_name, 0);
+            ::closedir(folder);
+        }
+        ::rmdir(m_notes.constData());
     }
 
     QString base() const { return m_dir.path(); }
@@ -334,6 +344,78 @@ private slots:
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one\r\n"));
         const QStringList left = entries(desk.trash() + "/files") + entries(desk.trash() + "/info");
         QCOMPARE(left, QStringList());
+    }
+
+    // A note on a volume other than the home's goes to that volume's own trash, at the top of
+    // the volume, and its Path= is relative to that top; it is never copied to the home trash.
+    // trash_volumes.sh runs this as root with a small volume mounted for it.
+    void volumeTrash_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("trashedAt");
+        QTest::addColumn<QByteArray>("path");
+        const QString user = QString::number(::getuid());
+        QTest::newRow("the volume's own trash, made for the user") << "" << "notes"
+            << ".Trash-" + user << QByteArray("notes/Note2.TXT");
+        QTest::newRow("an administrator's .Trash with the sticky bit") << "sticky .Trash" << "notes"
+            << ".Trash/" + user << QByteArray("notes/Note2.TXT");
+        QTest::newRow("a .Trash without the sticky bit is passed over") << "plain .Trash" << "notes"
+            << ".Trash-" + user << QByteArray("notes/Note2.TXT");
+        QTest::newRow("a .Trash that is a link is passed over") << "linked .Trash" << "notes"
+            << ".Trash-" + user << QByteArray("notes/Note2.TXT");
+        QTest::newRow("a notes folder deeper down") << "" << "a b/notes"
+            << ".Trash-" + user << QByteArray("a%20b/notes/Note2.TXT");
+        QTest::newRow("the notes at the top of the volume") << "" << ""
+            << ".Trash-" + user << QByteArray("Note2.TXT");
+        QTest::newRow("no trash can be made on the volume") << "blocked" << "notes" << "" << QByteArray();
+    }
+    void volumeTrash()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, notes);
+        QFETCH(QString, trashedAt);
+        QFETCH(QByteArray, path);
+        const QString volume = qEnvironmentVariable("PINLETS_TRASH_VOLUME");
+        if (volume.isEmpty())
+            QSKIP("trash_volumes.sh runs this as root, on a volume mounted for it");
+        Desk desk;
+        for (const QString &name : entries(volume))
+            QVERIFY(QFileInfo(volume + '/' + name).isDir() && !QFileInfo(volume + '/' + name).isSymLink()
+                        ? QDir(volume + '/' + name).removeRecursively() : QFile::remove(volume + '/' + name));
+        const QByteArray top8 = QFile::encodeName(volume);
+        const QString user = QString::number(::getuid());
+        if (top == "sticky .Trash" || top == "plain .Trash") {
+            QVERIFY(QDir(volume).mkdir(".Trash"));
+            QCOMPARE(::chmod(top8 + "/.Trash", top == "sticky .Trash" ? 01777 : 0777), 0);
+        } else if (top == "linked .Trash") {
+            QVERIFY(QDir(volume).mkdir("shared"));
+            QCOMPARE(::chmod(top8 + "/shared", 01777), 0);
+            QCOMPARE(::symlink("shared", top8 + "/.Trash"), 0);
+        } else if (top == "blocked") {
+            putFile(volume + "/.Trash-" + user, "not a folder\n");
+        }
+        const QString folder = notes.isEmpty() ? volume : volume + '/' + notes;
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir::setCurrent(folder));
+        putFile("Note2.TXT", "two\r\n");
+
+        const Trash::Outcome outcome = Trash::moveToTrashDurably("Note2.TXT");
+        QVERIFY(!QFileInfo::exists(folder + "/Note2.TXT"));
+        QVERIFY2(!QFileInfo::exists(desk.trash()), "nothing goes to the home trash from another volume");
+        if (trashedAt.isEmpty()) {
+            QCOMPARE(outcome, Trash::Outcome::Removed);
+            QCOMPARE(fileBytes(volume + "/.Trash-" + user), QByteArray("not a folder\n"));
+            return;
+        }
+        QCOMPARE(outcome, Trash::Outcome::Trashed);
+        const QString trash = volume + '/' + trashedAt;
+        QCOMPARE(modeOf(trash), 0700);
+        QCOMPARE(fileBytes(trash + "/files/Note2.TXT"), QByteArray("two\r\n"));
+        const QList<QByteArray> lines = fileBytes(trash + "/info/Note2.TXT.trashinfo").split('\n');
+        QCOMPARE(lines.value(1), "Path=" + path);
+        if (top != "sticky .Trash")
+            QVERIFY(!QFileInfo::exists(volume + "/.Trash/" + user));
     }
 };
 
