@@ -2,6 +2,7 @@
 
 #include "io/ansicodepage.h"
 #include "io/textfile.h"
+#include "io/trash.h"
 
 namespace NoteFile {
 
@@ -76,7 +77,7 @@ TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes)
 
 void deleteNoteFile(int slot)
 {
-    TextFile::remove(noteFileName(slot));
+    Trash::moveToTrashDurably(noteFileName(slot));
 }
 
 } // namespace NoteFile

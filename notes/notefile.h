@@ -40,7 +40,9 @@ TextFile::WriteResult writeNoteFile(int slot, const QString &text);
 // Writes bytes exactly as given, as writeNoteFile would.
 TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes);
 
-// Deletes the slot's file; a missing one, or one that cannot be deleted, is left alone.
+// Deletes the slot's file by moving it to the desktop's trash, from where the file manager
+// brings it back; where its volume has no trash it is removed for good. A missing file, or
+// one that cannot be deleted, is left alone.
 void deleteNoteFile(int slot);
 
 } // namespace NoteFile

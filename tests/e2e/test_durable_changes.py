@@ -1,9 +1,10 @@
 """Every change the program makes to the notes folder, and to the folders it makes for -f, is
 synced into the folder that holds it before the program goes on: a note saved, restored,
-deleted with its Delete button or with Delete All, and a temporary file left by a crash, never
-come back or vanish after a power cut. The program runs under strace; durable_changes.py reads
+deleted with its Delete button or with Delete All (moved to the trash, whose folders are synced
+too), and a temporary file left by a crash, never come back or vanish after a power cut. The program runs under strace; durable_changes.py reads
 the record, and its reading is checked first on literal strace lines."""
 
+import re
 import shutil
 import subprocess
 
@@ -108,11 +109,29 @@ def test_each_change_in_a_new_notes_folder_is_synced(traced_program, tmp_path):
 
     trace = record.read_text(errors="replace")
     seen = {(c.kind, c.path) for c in changes(trace)}
+    # A deleted note is renamed into the home trash, which the first Delete makes.
+    share = tmp_path / "home" / ".local" / "share"
+    trash = share / "Trash"
     wanted = {("mkdir", f"{made}"), ("mkdir", f"{folder}"),
               ("rename", f"{folder}/Note1.TXT"), ("rename", f"{folder}/Note2.TXT"), ("rename", f"{folder}/Note3.TXT"),
-              ("unlink", f"{folder}/Note1.TXT"), ("unlink", f"{folder}/Note2.TXT"), ("unlink", f"{folder}/Note3.TXT")}
+              ("mkdir", f"{trash}"), ("mkdir", f"{trash}/files"), ("mkdir", f"{trash}/info"),
+              ("rename", f"{trash}/files/Note1.TXT"), ("rename", f"{trash}/files/Note2.TXT"),
+              ("rename", f"{trash}/files/Note3.TXT")}
     assert wanted <= seen, f"the record lacks {sorted(wanted - seen)}"
-    assert unsynced_changes(trace, [tmp_path, made, folder]) == []
+    assert unsynced_changes(trace, [tmp_path, made, folder, share.parent, share, trash, trash / "files",
+                                    trash / "info"]) == []
+    # Each note's information file is on disk before the note leaves the notes folder, so that
+    # the trash never holds a note whose place it cannot name.
+    lines = trace.splitlines()
+    for slot in (1, 2, 3):
+        name = re.escape(f"Note{slot}.TXT")
+        synced = [i for i, line in enumerate(lines)
+                  if re.search(rf"fsync\(\d+<{re.escape(str(trash))}/info/{name}\.trashinfo>\) = 0", line)]
+        moved = [i for i, line in enumerate(lines)
+                 if re.search(rf'renameat2\(.*"{name}", \d+<{re.escape(str(trash))}/files>, "{name}", RENAME_NOREPLACE\) = 0',
+                              line)]
+        assert synced and moved, f"the record lacks the sync of note {slot}'s information file or its move"
+        assert synced[0] < moved[0], f"note {slot} left the notes folder before its information file was synced"
 
 
 def test_a_leftover_removed_at_start_is_synced(traced_program, notes):

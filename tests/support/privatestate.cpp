@@ -1,6 +1,7 @@
 // Linked into every QtTest program: the program's state (its recovery records) goes to a
-// fresh folder of the test process's own, never to the user's ~/.local/state, and the folder
-// goes when the process ends.
+// fresh folder of the test process's own, never to the user's ~/.local/state, and so does the
+// trash that deleted notes go to, never the user's ~/.local/share/Trash; the folder goes when
+// the process ends.
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ public:
         if (!m_dir.isValid())
             qFatal("cannot make a private state folder: %s", qPrintable(m_dir.errorString()));
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/data")));
     }
     ~PrivateState()
     {
