@@ -104,7 +104,8 @@ def test_each_change_in_a_new_notes_folder_is_synced(traced_program, tmp_path):
     ui.wait_for(lambda: not (folder / "Note2.TXT").exists(), 5, "the Delete button to remove Note2.TXT")
     ui.command(main, "Delete All")
     ui.wait_no_notes()
-    assert not list(folder.glob("Note?.TXT")), "Delete All removed notes 1 and 3"
+    # The windows close as Delete All goes through the slots, each before its file moves.
+    ui.wait_for(lambda: not list(folder.glob("Note?.TXT")), 5, "Delete All to remove notes 1 and 3")
     assert ui.exit_with(main, proc, "alt+y") == 0, "Exit ends the program with status 0"
 
     trace = record.read_text(errors="replace")
