@@ -159,26 +159,31 @@ QString textBetween(const QTextDocument *document, int from, int to)
         if (character.isValid())
             held.emplace_back(int(at), QChar(char16_t(character.toInt())));
     }
-    // One pass; a line break may take two characters.
-    QString text(2 * qsizetype(to - from), Qt::Uninitialized);
-    QChar *out = text.data();
+    // One pass, copying the runs between the characters it changes; a line break takes two.
+    QString text;
+    text.reserve(qsizetype(to - from) + document->blockCount() + 16);
+    const QChar *chars = raw.constData();
     auto next = held.cbegin();
     auto seam = seams.cbegin();
-    for (int at = from; at < to; ++at) {
-        const QChar c = raw.at(at);
+    qsizetype run = from;
+    for (qsizetype at = from; at < to; ++at) {
+        const QChar c = chars[at];
+        if (c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != standIn)
+            continue;
+        text.append(chars + run, at - run);
+        run = at + 1;
         if (next != held.cend() && next->first == at) {
-            *out++ = next->second;
+            text.append(next->second);
             ++next;
+        } else if (c == standIn) {
+            text.append(c);
         } else if (seam != seams.cend() && *seam == at) {
             ++seam;
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            *out++ = u'\r';
-            *out++ = u'\n';
         } else {
-            *out++ = c;
+            text.append(QLatin1String("\r\n"));
         }
     }
-    text.truncate(out - text.constData());
+    text.append(chars + run, to - run);
     return text;
 }
 } // namespace
@@ -197,6 +202,7 @@ NoteTextEdit::NoteTextEdit(QWidget *parent) : QPlainTextEdit(parent)
         if (changed)
             completeFilling();
     });
+    connect(QPlainTextEdit::document(), &QTextDocument::contentsChanged, this, [this] { m_editedText.reset(); });
 }
 
 QString NoteTextEdit::text() const
@@ -205,8 +211,12 @@ QString NoteTextEdit::text() const
         return m_setText;
     // Every character the user typed is kept (plain text would turn no-break spaces into
     // blanks). An unpaired surrogate stays as it is here; the file gets U+FFFD for it.
-    const QTextDocument *whole = document();
-    return textBetween(whole, 0, whole->characterCount() - 1);
+    // Saving and the recovery records may each ask for it before the next change.
+    if (!m_editedText) {
+        const QTextDocument *whole = document();
+        m_editedText = textBetween(whole, 0, whole->characterCount() - 1);
+    }
+    return *m_editedText;
 }
 
 void NoteTextEdit::setText(const QString &text)

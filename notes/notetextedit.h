@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
+
 class QMimeData;
 
 // A note's text area: multi-line, borderless, wrapping at its width, no scroll bars. Its text
@@ -78,6 +80,8 @@ private:
     bool deleteAcrossSeam(QKeyEvent *event);
 
     QString m_setText;
+    // The text read back from the document, until the document next changes.
+    mutable std::optional<QString> m_editedText;
     // The set text with line feeds, and where its part not yet in the document begins (-1: none).
     QString m_shown;
     qsizetype m_restFrom = -1;
