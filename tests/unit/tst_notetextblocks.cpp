@@ -51,7 +51,9 @@ Seam firstSeam(NoteTextEdit *edit)
 
 // Keys a person presses, one character each: \x05 Ctrl+End, \x08 Backspace, \x7f Delete,
 // \n Return, \x11 Ctrl+A, \x16 Ctrl+V, \x1a Ctrl+Z, \x13 Right; \x02 puts the cursor at the
-// first seam, \x03 ten characters past it. Other characters are typed.
+// first seam, \x03 ten characters past it, \x04 at the end of the block before it; \x06 puts
+// it before the word SECOND, \x07 just before the line break ahead of that word. Other
+// characters are typed.
 void press(NoteTextEdit *edit, const QString &keys)
 {
     for (const QChar c : keys) {
@@ -65,9 +67,17 @@ void press(NoteTextEdit *edit, const QString &keys)
         case 0x1a: QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier); break;
         case 0x13: QTest::keyClick(edit, Qt::Key_Right); break;
         case 0x02:
-        case 0x03: {
+        case 0x03:
+        case 0x04: {
             QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(firstSeam(edit).position + (c == u'\x03' ? 10 : 0));
+            cursor.setPosition(firstSeam(edit).position + (c == u'\x03' ? 10 : c == u'\x04' ? -1 : 0));
+            edit->setTextCursor(cursor);
+            break;
+        }
+        case 0x06:
+        case 0x07: {
+            QTextCursor cursor = edit->document()->find(QStringLiteral("SECOND"));
+            cursor.setPosition(cursor.selectionStart() - (c == u'\x07' ? 1 : 0));
             edit->setTextCursor(cursor);
             break;
         }
@@ -139,6 +149,16 @@ private slots:
             << digits << QString("\x02\b") << QString() << "{seam-1}";
         QTest::newRow("Delete at a seam takes the character after it")
             << digits << QString("\x02\x7f") << QString() << "{seam+1}";
+        QTest::newRow("Delete at the end of the block before a seam takes the character after it")
+            << digits << QString("\x04\x7f") << QString() << "{seam+1}";
+        QTest::newRow("Backspace at the end of the block before a seam takes the character before it")
+            << digits << QString("\x04\b") << QString() << "{seam-1}";
+        QTest::newRow("Backspace at a line break between two long lines joins them")
+            << digits + "\r\nSECOND" + digits << QString("\x06\b") << QString() << digits + "SECOND" + digits;
+        QTest::newRow("Delete at a line break between two long lines joins them")
+            << digits + "\r\nSECOND" + digits << QString("\x07\x7f") << QString() << digits + "SECOND" + digits;
+        QTest::newRow("two long lines joined and typed into at the end")
+            << digits + "\r\nSECOND" + digits << QString("\x06\b\x05!") << QString() << digits + "SECOND" + digits + "!";
         QTest::newRow("Backspace at a seam, undone")
             << digits << QString("\x02\b\x1a\x05!") << QString() << digits + "!";
         QTest::newRow("Return at a seam, undone") << digits << QString("\x02\n\x1a\x05!") << QString() << digits + "!";
