@@ -269,7 +269,9 @@ void NoteTextEdit::completeFilling()
     const QString shown = std::exchange(m_shown, QString());
     QTextDocument *filled = QPlainTextEdit::document();
     const bool modified = filled->isModified();
-    const QTextCursor before = QPlainTextEdit::textCursor();
+    // Numbers, not a cursor: a cursor would move along with the insertion.
+    const int anchor = QPlainTextEdit::textCursor().anchor();
+    const int position = QPlainTextEdit::textCursor().position();
     const int scrolled = verticalScrollBar()->value();
     // The text was there all along as far as anyone listening knows: nothing changed.
     const QSignalBlocker quiet(this);
@@ -280,10 +282,10 @@ void NoteTextEdit::completeFilling()
     insertShown(cursor, shown, from, m_restGoesOnWithLine);
     cursor.endEditBlock();
     filled->setUndoRedoEnabled(true);
-    // A cursor at the end of the part filled would have moved on with the insertion.
+    // A cursor at the end of the part filled has moved on with the insertion; it goes back.
     QTextCursor after(filled);
-    after.setPosition(before.anchor());
-    after.setPosition(before.position(), QTextCursor::KeepAnchor);
+    after.setPosition(anchor);
+    after.setPosition(position, QTextCursor::KeepAnchor);
     QPlainTextEdit::setTextCursor(after);
     verticalScrollBar()->setValue(scrolled);
     filled->setModified(modified);
