@@ -160,6 +160,8 @@ struct Figures
     std::vector<double> menu;
     std::vector<double> save;
     std::vector<double> idleMenu;
+    // The text taken out of the edited text area, as Save All and the records take it.
+    std::vector<double> take;
 };
 
 double worst(const std::vector<double> &times)
@@ -211,6 +213,14 @@ void run(MainWindow &window, int keyNumber, Figures &figures)
         qFatal("the key was never painted");
     figures.key.push_back(paint.lastMs);
     edit->viewport()->removeEventFilter(&paint);
+    {
+        QElapsedTimer taking;
+        taking.start();
+        const QString text = edit->text();
+        figures.take.push_back(msSince(taking));
+        if (text.isEmpty())
+            qFatal("the note lost its text");
+    }
     runEventsFor(100);
 
     auto openMenu = [&](bool keyFirst) {
@@ -267,9 +277,9 @@ Figures measure(MainWindow &window, const QByteArray &note, int runs)
 void print(const char *what, const Figures &f)
 {
     std::printf("%-22s key %8.1f / %8.1f ms   menu after a key %8.1f / %8.1f ms   Save All after a key %8.1f / %8.1f ms"
-                "   menu alone %8.1f / %8.1f ms  (median / worst)\n",
+                "   menu alone %8.1f / %8.1f ms   text taken %8.1f / %8.1f ms  (median / worst)\n",
                 what, median(f.key), worst(f.key), median(f.menu), worst(f.menu), median(f.save), worst(f.save),
-                median(f.idleMenu), worst(f.idleMenu));
+                median(f.idleMenu), worst(f.idleMenu), median(f.take), worst(f.take));
 }
 
 } // namespace
