@@ -333,6 +333,8 @@ bool NoteTextEdit::event(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
+    // A smaller font would show more lines than were filled for.
+    case QEvent::FontChange:
         completeFilling();
         break;
     default:
@@ -425,11 +427,26 @@ bool NoteTextEdit::deleteAcrossSeam(QKeyEvent *event)
     // The keys the text area itself takes for one character back and one forward.
     const bool back = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
     const bool forward = event->matches(QKeySequence::Delete);
-    if (!back && !forward)
+    const bool wordBack = event->matches(QKeySequence::DeleteStartOfWord);
+    const bool wordForward = event->matches(QKeySequence::DeleteEndOfWord);
+    if (!back && !forward && !wordBack && !wordForward)
         return false;
     const QTextCursor cursor = textCursor();
     if (cursor.hasSelection())
         return false;
+    if (wordBack || wordForward) {
+        // The seam alone would go: the key takes the word on its far side, as with no seam.
+        QTextCursor across = cursor;
+        if (wordBack && cursor.positionInBlock() == 0 && goesOn(cursor.block()))
+            across.setPosition(cursor.position() - 1);
+        else if (wordForward && cursor.atBlockEnd() && goesOn(cursor.block().next()))
+            across.setPosition(cursor.position() + 1);
+        else
+            return false;
+        setTextCursor(across);
+        QPlainTextEdit::keyPressEvent(event);
+        return true;
+    }
     // Taking the seam away would change nothing in the text: the key takes the character the
     // user sees beside the cursor, on the far side of every seam in between.
     QTextCursor at = cursor;

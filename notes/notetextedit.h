@@ -76,7 +76,8 @@ private:
     qsizetype screenfulLength() const;
     // Inserts at the cursor, replacing the selection, as one step to undo.
     void insertAtCursor(const QString &text);
-    // Backspace and Delete at the seam between two blocks of one line take a real character.
+    // Backspace and Delete (a character or a word) at the seam between two blocks of one line
+    // take what they would take with no seam there.
     bool deleteAcrossSeam(QKeyEvent *event);
 
     QString m_setText;

@@ -50,7 +50,7 @@ Seam firstSeam(NoteTextEdit *edit)
 }
 
 // Keys a person presses, one character each: \x05 Ctrl+End, \x08 Backspace, \x7f Delete,
-// \n Return, \x11 Ctrl+A, \x16 Ctrl+V, \x1a Ctrl+Z, \x13 Right; \x02 puts the cursor at the
+// \x0e Ctrl+Backspace, \x0f Ctrl+Delete, \n Return, \x11 Ctrl+A, \x16 Ctrl+V, \x1a Ctrl+Z, \x13 Right; \x02 puts the cursor at the
 // first seam, \x03 ten characters past it, \x04 at the end of the block before it; \x06 puts
 // it before the word SECOND, \x07 just before the line break ahead of that word. Other
 // characters are typed.
@@ -61,6 +61,8 @@ void press(NoteTextEdit *edit, const QString &keys)
         case 0x05: QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier); break;
         case 0x08: QTest::keyClick(edit, Qt::Key_Backspace); break;
         case 0x7f: QTest::keyClick(edit, Qt::Key_Delete); break;
+        case 0x0e: QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier); break;
+        case 0x0f: QTest::keyClick(edit, Qt::Key_Delete, Qt::ControlModifier); break;
         case u'\n': QTest::keyClick(edit, Qt::Key_Return); break;
         case 0x11: QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); break;
         case 0x16: QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); break;
@@ -153,6 +155,10 @@ private slots:
             << digits << QString("\x04\x7f") << QString() << "{seam+1}";
         QTest::newRow("Backspace at the end of the block before a seam takes the character before it")
             << digits << QString("\x04\b") << QString() << "{seam-1}";
+        QTest::newRow("Ctrl+Backspace at a seam takes the word before it")
+            << words << QString("\x02\x0e") << QString() << "{seam-word}";
+        QTest::newRow("Ctrl+Delete at the end of the block before a seam takes the word after it")
+            << words << QString("\x04\x0f") << QString() << "{seam+word}";
         QTest::newRow("Backspace at a line break between two long lines joins them")
             << digits + "\r\nSECOND" + digits << QString("\x06\b") << QString() << digits + "SECOND" + digits;
         QTest::newRow("Delete at a line break between two long lines joins them")
@@ -204,6 +210,10 @@ private slots:
                 expected = text.left(seam.index - 1) + text.mid(seam.index);
             else if (place == "seam+1")
                 expected = text.left(seam.index) + text.mid(seam.index + 1);
+            else if (place == "seam-word")
+                expected = text.left(text.lastIndexOf(u' ', seam.index - 2) + 1) + text.mid(seam.index);
+            else if (place == "seam+word")
+                expected = text.left(seam.index) + text.mid(text.indexOf(u' ', seam.index) + 1);
             else
                 QFAIL("unknown place");
         }
