@@ -48,8 +48,8 @@ struct Stop
     bool goesOnWithLine;
 };
 
-// Inserts text[from...] (line feeds for line breaks) at the cursor in one pass: each character
-// held apart as a marked stand-in, each line break as a block that starts a line, and a line
+// Inserts text[from...] at the cursor in one pass: each character held apart as a marked
+// stand-in, each line break (CR LF, a lone CR or LF) as a block that starts a line, and a line
 // longer than the longest block as blocks that go on with it, cut after a blank where there is
 // one near the end. The text keeps the format at the cursor, without the marks. With a budget,
 // stops at the first line break or cut after that many characters.
@@ -78,15 +78,19 @@ Stop insertShown(QTextCursor &cursor, const QString &text, qsizetype from, bool 
     };
     for (qsizetype i = from; i < size; ++i) {
         const QChar c = chars[i];
-        if (c == u'\n') {
+        if (c == u'\n' || c == u'\r') {
             if (i - from >= budget) {
                 flush(i);
                 return {i, false};
             }
             lineLength = 0;
-            if (inGoingOn) {
+            // A CR LF pair, or a lone CR, is one line break; insertText() would take a lone CR
+            // for one too, but that is its own business, so the block is made here.
+            if (inGoingOn || c == u'\r') {
                 flush(i);
                 cursor.insertBlock(lineStart, plain);
+                if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+                    ++i;
                 run = i + 1;
                 inGoingOn = false;
             }
@@ -229,8 +233,6 @@ void NoteTextEdit::setText(const QString &text)
 void NoteTextEdit::fill(const QString &text)
 {
     m_restFrom = -1;
-    m_shown.clear();
-    QString shown = LineBreaks::toLineFeeds(text);
     // Until the area has its size, nothing says what a screenful is; a screen reader gets all.
     const bool lazily = m_shownOnce && !QAccessible::isActive();
     QTextDocument *filled = QPlainTextEdit::document();
@@ -239,14 +241,14 @@ void NoteTextEdit::fill(const QString &text)
     QPlainTextEdit::setPlainText(QString());
     QTextCursor cursor(filled);
     cursor.beginEditBlock();
-    const Stop stop = lazily ? insertShown(cursor, shown, 0, false, screenfulLength())
-                             : insertShown(cursor, shown, 0, false);
+    const Stop stop = lazily ? insertShown(cursor, text, 0, false, screenfulLength())
+                             : insertShown(cursor, text, 0, false);
     cursor.endEditBlock();
     filled->setUndoRedoEnabled(true);
     QPlainTextEdit::moveCursor(QTextCursor::Start);
     filled->setModified(false);
-    if (stop.at < shown.size()) {
-        m_shown = std::move(shown);
+    // The rest waits in the text as it was set, which the area keeps anyway.
+    if (stop.at < text.size()) {
         m_restFrom = stop.at;
         m_restGoesOnWithLine = stop.goesOnWithLine;
         m_filledFor = viewport()->size();
@@ -266,7 +268,6 @@ void NoteTextEdit::completeFilling()
     if (m_restFrom < 0)
         return;
     const qsizetype from = std::exchange(m_restFrom, -1);
-    const QString shown = std::exchange(m_shown, QString());
     QTextDocument *filled = QPlainTextEdit::document();
     const bool modified = filled->isModified();
     // Numbers, not a cursor: a cursor would move along with the insertion.
@@ -279,7 +280,7 @@ void NoteTextEdit::completeFilling()
     QTextCursor cursor(filled);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    insertShown(cursor, shown, from, m_restGoesOnWithLine);
+    insertShown(cursor, m_setText, from, m_restGoesOnWithLine);
     cursor.endEditBlock();
     filled->setUndoRedoEnabled(true);
     // A cursor at the end of the part filled has moved on with the insertion; it goes back.
@@ -489,7 +490,7 @@ void NoteTextEdit::inputMethodEvent(QInputMethodEvent *event)
                            QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
-    insertShown(cursor, LineBreaks::toLineFeeds(committed), 0, false);
+    insertShown(cursor, committed, 0, false);
     cursor.endEditBlock();
     setTextCursor(cursor);
     QInputMethodEvent composing(event->preeditString(), event->attributes());
@@ -521,7 +522,7 @@ void NoteTextEdit::insertAtCursor(const QString &text)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertShown(cursor, LineBreaks::toLineFeeds(text), 0, false);
+    insertShown(cursor, text, 0, false);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();

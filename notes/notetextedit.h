@@ -83,8 +83,7 @@ private:
     QString m_setText;
     // The text read back from the document, until the document next changes.
     mutable std::optional<QString> m_editedText;
-    // The set text with line feeds, and where its part not yet in the document begins (-1: none).
-    QString m_shown;
+    // Where the part of m_setText not yet in the document begins (-1: none).
     qsizetype m_restFrom = -1;
     bool m_restGoesOnWithLine = false;
     QSize m_filledFor;
