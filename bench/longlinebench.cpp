@@ -1,5 +1,6 @@
 // Times what a person waits for in a note that holds one very long line (10 MB with no line
-// break, words and blanks): a key typed into it until it is painted; the File menu opened
+// break, words and blanks): a key typed into it until it is painted (the first key after the
+// note came up, and one in the middle of the line); the File menu opened
 // right after a key, until the menu's window is on the screen; and Save All clicked right
 // after a key, until the program answers the next event. The same is timed for a small note
 // beside it, and the menu opened with no key before it, as yardsticks.
@@ -156,6 +157,7 @@ void postKey(QWidget *widget, int key)
 
 struct Figures
 {
+    std::vector<double> firstKey;
     std::vector<double> key;
     std::vector<double> menu;
     std::vector<double> save;
@@ -177,7 +179,7 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// Note 1 on the screen with the cursor in the middle of its text, and the keyboard.
+// Note 1 on the screen as Restore leaves it, with the keyboard.
 NoteTextEdit *noteOnScreen(MainWindow &window)
 {
     auto *notes = window.findChild<NoteSlots *>();
@@ -189,11 +191,22 @@ NoteTextEdit *noteOnScreen(MainWindow &window)
     note->activateWindow();
     NoteTextEdit *edit = note->textEdit();
     edit->setFocus();
-    QTextCursor middle = edit->textCursor();
-    middle.setPosition(edit->document()->characterCount() / 2);
-    edit->setTextCursor(middle);
     runEventsFor(200);
     return edit;
+}
+
+// Posts a key and runs the events until the text area has painted it; the time that took.
+double keyToPaint(NoteTextEdit *edit, int keyNumber)
+{
+    PaintClock paint;
+    edit->viewport()->installEventFilter(&paint);
+    paint.waiting = true;
+    paint.clock.start();
+    postKey(edit, keyNumber);
+    if (!runEventsUntil([&paint] { return !paint.waiting; }))
+        qFatal("the key was never painted");
+    edit->viewport()->removeEventFilter(&paint);
+    return paint.lastMs;
 }
 
 // One run: a key to its paint, a key then the File menu, and a key then Save All.
@@ -203,16 +216,14 @@ void run(MainWindow &window, int keyNumber, Figures &figures)
     auto *file = window.findChild<QMenu *>(QStringLiteral("mnuFile"));
     const QPoint fileTitle = bar->actionGeometry(file->menuAction()).center();
     NoteTextEdit *edit = noteOnScreen(window);
-
-    PaintClock paint;
-    edit->viewport()->installEventFilter(&paint);
-    paint.waiting = true;
-    paint.clock.start();
-    postKey(edit, keyNumber);
-    if (!runEventsUntil([&paint] { return !paint.waiting; }))
-        qFatal("the key was never painted");
-    figures.key.push_back(paint.lastMs);
-    edit->viewport()->removeEventFilter(&paint);
+    // The first key, at the start, also brings in whatever of the text is still to go in.
+    figures.firstKey.push_back(keyToPaint(edit, keyNumber));
+    runEventsFor(100);
+    QTextCursor middle = edit->textCursor();
+    middle.setPosition(edit->document()->characterCount() / 2);
+    edit->setTextCursor(middle);
+    runEventsFor(100);
+    figures.key.push_back(keyToPaint(edit, keyNumber));
     {
         QElapsedTimer taking;
         taking.start();
@@ -269,17 +280,18 @@ Figures measure(MainWindow &window, const QByteArray &note, int runs)
         run(window, 3 * i, figures);
     // Every key typed went into the file with Save All.
     QFile saved(NoteFile::noteFileName(1));
-    if (!saved.open(QIODevice::ReadOnly) || saved.size() < note.size() + 3 * (runs + 1))
+    if (!saved.open(QIODevice::ReadOnly) || saved.size() < note.size() + 4 * (runs + 1))
         qFatal("the typed keys are not all in the note's file");
     return figures;
 }
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-22s key %8.1f / %8.1f ms   menu after a key %8.1f / %8.1f ms   Save All after a key %8.1f / %8.1f ms"
-                "   menu alone %8.1f / %8.1f ms   text taken %8.1f / %8.1f ms  (median / worst)\n",
-                what, median(f.key), worst(f.key), median(f.menu), worst(f.menu), median(f.save), worst(f.save),
-                median(f.idleMenu), worst(f.idleMenu), median(f.take), worst(f.take));
+    std::printf("%-18s first key %7.1f / %7.1f   key %6.1f / %6.1f   menu after a key %6.1f / %6.1f"
+                "   Save All after a key %7.1f / %7.1f   menu alone %6.1f / %6.1f   text taken %6.1f / %6.1f\n",
+                what, median(f.firstKey), worst(f.firstKey), median(f.key), worst(f.key), median(f.menu),
+                worst(f.menu), median(f.save), worst(f.save), median(f.idleMenu), worst(f.idleMenu), median(f.take),
+                worst(f.take));
 }
 
 } // namespace
@@ -317,15 +329,17 @@ int main(int argc, char *argv[])
     if (!runEventsUntil([&window] { return exposed(&window); }))
         qFatal("the control window did not come on the screen");
 
-    std::printf("Note 1 in the middle of its text, %d runs on %s, in %s\n", runs,
+    std::printf("Note 1: the first key at its start, then the rest in the middle of its text; %d runs on %s, "
+                "in %s; ms, median / worst\n",
+                runs,
                 qPrintable(QGuiApplication::platformName()), qPrintable(work.path()));
     const Figures small = measure(window, smallNote(), runs);
     print("small note", small);
     const Figures big = measure(window, longLine(), runs);
     print("10 MB single line", big);
-    std::printf("result key_ms=%.1f menu_ms=%.1f save_ms=%.1f idle_menu_ms=%.1f small_key_ms=%.1f "
+    std::printf("result key_ms=%.1f menu_ms=%.1f save_ms=%.1f idle_menu_ms=%.1f first_key_ms=%.1f small_key_ms=%.1f "
                 "small_menu_ms=%.1f small_save_ms=%.1f\n",
-                worst(big.key), worst(big.menu), worst(big.save), worst(big.idleMenu), worst(small.key),
-                worst(small.menu), worst(small.save));
+                worst(big.key), worst(big.menu), worst(big.save), worst(big.idleMenu), worst(big.firstKey),
+                worst(small.key), worst(small.menu), worst(small.save));
     return 0;
 }
