@@ -104,6 +104,30 @@ private slots:
         QVERIFY(program.prompter.unexpected.isEmpty());
         QVERIFY(program.prompter.notices.isEmpty());
     }
+
+    // Restored, a long note's window shows its first lines while the rest of its text waits,
+    // and a short note's text goes in whole.
+    void restoredNoteGoesInAScreenfulFirst_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("a megabyte of lines") << megabyteOfLines() << true;
+        QTest::newRow("a megabyte line") << megabyteLine() << true;
+        QTest::newRow("two short lines") << QByteArray("milk\r\nbread\r\n") << false;
+    }
+    void restoredNoteGoesInAScreenfulFirst()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, waits);
+        StandInProgram program;
+        putFile("Note1.TXT", file);
+        MainWindow &window = program.start();
+        NoteWindow *note = noteSlotsOf(window).existingWindow(1);
+        QVERIFY(note);
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QCOMPARE(note->textEdit()->isFillingLazily(), waits);
+        QCOMPARE(note->text().toLatin1() + "\r\n", file);
+    }
 };
 
 QTEST_MAIN(TestNoteTextBig)
