@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
+
 class QMimeData;
 
 // A note's text area: multi-line, borderless, wrapping at its width, no scroll bars. Its text
@@ -14,6 +16,14 @@ class QMimeData;
 // stand-in U+FFFD marked with the character they stand for, and the text reads back with the
 // character itself. U+FFFD arriving in a text is held the same way, so a plain U+FFFD is never
 // taken for a stand-in.
+//
+// The text area lays out a whole line at once, so a line longer than a few thousand characters
+// is held as several blocks, each after the first marked as going on with the line before it;
+// the text reads back, copies and drags with no break there.
+//
+// A long text set into a shown area goes into the document a screenful first; the rest follows
+// before anything could see or change past it (a key, a click, the wheel, a drop, a menu, a
+// screen reader, or a call below that hands out the document or its cursor).
 class NoteTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -33,8 +43,27 @@ public:
     // anything paints it or reads its document: a note's.
     void setFillsAtFirstShow(bool fills);
 
+    // True while part of a set text still waits outside the document.
+    bool isFillingLazily() const { return m_restFrom >= 0; }
+
+    // These hand out the whole text: they hide QPlainTextEdit's own, which would see only the
+    // part filled so far.
+    QTextDocument *document() const;
+    QTextCursor textCursor() const;
+    QString toPlainText() const;
+    void moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+    void selectAll();
+
+    // The most characters one line of the text puts into one block of the document. A key
+    // lays its block out again: about 3 ms for this many characters, 4.5 ms for twice as many.
+    static constexpr int longestBlock = 4096;
+
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -42,10 +71,23 @@ protected:
 
 private:
     void fill(const QString &text);
+    // Puts the rest of a lazily filled text into the document, as if it had been there all along.
+    void completeFilling();
+    // The number of characters that fill the visible area generously, at the least.
+    qsizetype screenfulLength() const;
     // Inserts at the cursor, replacing the selection, as one step to undo.
     void insertAtCursor(const QString &text);
+    // Backspace and Delete (a character or a word) at the seam between two blocks of one line
+    // take what they would take with no seam there.
+    bool deleteAcrossSeam(QKeyEvent *event);
 
     QString m_setText;
+    // The text read back from the document, until the document next changes.
+    mutable std::optional<QString> m_editedText;
+    // Where the part of m_setText not yet in the document begins (-1: none).
+    qsizetype m_restFrom = -1;
+    bool m_restGoesOnWithLine = false;
+    QSize m_filledFor;
     bool m_fillsAtFirstShow = false;
     bool m_shownOnce = false;
     // A text waits in m_setText for the first show (see setFillsAtFirstShow).

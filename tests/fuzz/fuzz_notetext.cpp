@@ -1,5 +1,7 @@
 // A note's text area, for libFuzzer: any text set into it, then one character typed at its
 // start or its end, reads back as that text with the character added, line breaks as CR LF.
+// The same holds for the text repeated past the longest block, in a shown area of a
+// note's size, where a long text goes in a screenful first and a long line in several blocks.
 // Any broken promise aborts, with the input.
 #include "notes/notetextedit.h"
 
@@ -56,6 +58,30 @@ NoteTextEdit *textArea()
     return edit;
 }
 
+NoteTextEdit *shownTextArea()
+{
+    static NoteTextEdit *edit = [] {
+        textArea();
+        auto *shown = new NoteTextEdit;
+        shown->resize(185, 105);
+        shown->show();
+        return shown;
+    }();
+    return edit;
+}
+
+void typeInto(NoteTextEdit &edit, const QString &text, bool atStart, QChar typed)
+{
+    edit.setText(text);
+    require(edit.text() == text, "a text set reads back as set", text, edit.text(), text);
+    edit.moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
+    QApplication::sendEvent(&edit, &press);
+    require(edit.isEdited(), "a typed character edits the text", text, edit.text(), text);
+    const QString expected = atStart ? typed + withCrLf(text) : withCrLf(text) + typed;
+    require(edit.text() == expected, "a typed character adds itself and nothing else", text, edit.text(), expected);
+}
+
 } // namespace
 
 // The text area and Qt's font caches live for the whole run; leaks are not what this looks for.
@@ -75,13 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(char16_t(data[1 + 2 * i] | (data[2 + 2 * i] << 8)));
 
-    edit.setText(text);
-    require(edit.text() == text, "a text set reads back as set", text, edit.text(), text);
-    edit.moveCursor(atStart ? QTextCursor::Start : QTextCursor::End);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(typed));
-    QApplication::sendEvent(&edit, &press);
-    require(edit.isEdited(), "a typed character edits the text", text, edit.text(), text);
-    const QString expected = atStart ? typed + withCrLf(text) : withCrLf(text) + typed;
-    require(edit.text() == expected, "a typed character adds itself and nothing else", text, edit.text(), expected);
+    typeInto(edit, text, atStart, typed);
+    if (!text.isEmpty()) {
+        QString longText = text;
+        while (longText.size() <= 2 * NoteTextEdit::longestBlock)
+            longText += text;
+        typeInto(*shownTextArea(), longText, atStart, typed);
+    }
     return 0;
 }
