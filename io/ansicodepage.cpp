@@ -79,14 +79,14 @@ int byteFor(char16_t c)
 // of these bytes is a character of the text, not a second mark to skip.
 std::optional<QString> fromValidUtf8(QByteArrayView bytes)
 {
-    if (!bytes.isValidUtf8())
-        return std::nullopt;
-    // QString::fromUtf8 is the quicker of Qt's two decoders but drops a mark at the start.
-    if (!bytes.startsWith(utf8Mark))
-        return QString::fromUtf8(bytes);
+    // One pass that decodes and checks; a check first and QString::fromUtf8 after it are no
+    // quicker, and fromUtf8 would drop a mark that follows the file's own.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return QString(utf8(bytes));
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there.
