@@ -116,6 +116,16 @@ private slots:
         }
         QVERIFY(!empty);
     }
+    void emptyFromBytes_data() { addKinds(); }
+    void emptyFromBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        bool empty = true;
+        QBENCHMARK {
+            empty = NoteFile::holdsEmptyText(bytes);
+        }
+        QVERIFY(!empty);
+    }
 };
 
 QTEST_APPLESS_MAIN(CodecBench)
