@@ -10,6 +10,7 @@ namespace LineBreaks {
 // The text with each CR LF pair and each lone CR turned into one line feed; a lone line feed
 // and every other character stay as they are.
 QString toLineFeeds(QStringView text);
+QString toLineFeeds(const QString &text);
 
 // The first place at or after `at` (at most the text's end) where the text can be cut in two
 // and each part handled alone without changing what the whole is: never between a CR and the
