@@ -55,7 +55,8 @@ END {
     if (low > worst) worst = low
     if (high > worst) worst = high
   }
-  printf "\nresult total64_ms=%.2f restore64_ms=%.2f theme64_ms=%.2f keep64_ms=%.2f atomic64_ms=%.2f plain64_ms=%.2f worst_growth_k=%.2f\n",
+  printf "\nresult total64_ms=%.2f restore64_ms=%.2f theme64_ms=%.2f keep64_ms=%.2f atomic64_ms=%.2f plain64_ms=%.2f worst_growth_k=%.2f restore1m_ms=%.2f\n",
     cost["together", "64 KB"], cost["restore", "64 KB +events"], cost["theme", "64 KB +events"],
-    cost["saveAll", "64 KB +events"], cost["writes", "64 KB atomic"], cost["writes", "64 KB plain"], worst
+    cost["saveAll", "64 KB +events"], cost["writes", "64 KB atomic"], cost["writes", "64 KB plain"], worst,
+    cost["restore", "1 MB +events"]
 }

@@ -8,9 +8,12 @@
 # Each start-up figure is the median of RUNS starts (default 9), the cases taking turns so a
 # slow moment of the machine hits them all alike. Start-up is the time from exec to the map of
 # the window that matters: the control window "Pinlets 2.0", the floor's window, and xpad's
-# first window. Memory is VmRSS and VmHWM (the peak) after a settle (default 500 ms). A long
-# session is CYCLES rounds of Save All and Restore of ten notes (default 1000), with the
-# resident memory before and after.
+# first window; with no notes, ten 4 KB notes and ten 1 MB notes, and the ten-window
+# reference with the same ten texts. Memory is VmRSS and VmHWM (the peak) after a settle
+# (default 500 ms). A long session is CYCLES rounds of Save All and Restore of ten notes
+# (default 1000), with the resident memory before and after. Every figure ends up beside its
+# yardstick in the list of budgets at the end, each marked PASS or MISS (INFO where there is
+# no budget, SKIP where the build has no such benchmark).
 #
 # Every program runs in the same bare environment: a HOME of its own, a D-Bus address and a
 # CUPS socket that lead nowhere, and no tray host on the display, so that no run finds a
@@ -46,8 +49,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DPINLETS_BUILD_BENCH=ON > /dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target pinlets pinlets-bench pinlets-bare pinlets-bare-notes \
-  pinlets-waitmap pinlets-keystroke-bench pinlets-memory-bench > /dev/null
+targets=(pinlets pinlets-bench pinlets-codec-bench pinlets-bare pinlets-bare-notes pinlets-waitmap
+  pinlets-keystroke-bench pinlets-memory-bench)
+# The long-line benchmark comes with the text area's long-line handling; a build without it
+# leaves its figures out.
+longline=""
+if cmake --build "$build" --target help | grep -q pinlets-longline-bench; then
+  targets+=(pinlets-longline-bench)
+  longline=1
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
 xpad_primer=""
@@ -61,17 +72,20 @@ trap 'exit 130' INT TERM
 
 display=$DISPLAY
 
-mkdir -p "$work/home" "$work/runtime" "$work/no-notes" "$work/ten-notes"
+mkdir -p "$work/home" "$work/runtime" "$work/no-notes" "$work/ten-notes" "$work/ten-big-notes"
 chmod 700 "$work/runtime"
 clean_env=(env -i "PATH=/usr/bin:/bin" "DISPLAY=$display" "HOME=$work/home" "LANG=C.UTF-8"
   "XDG_RUNTIME_DIR=$work/runtime" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus"
   "CUPS_SERVER=$work/no-cups.sock")
 
+big_bytes=$((1024 * 1024))
 "$here/bench/make-ten-notes.sh" "$work/ten-notes"
+"$here/bench/make-ten-notes.sh" "$work/ten-big-notes" "$big_bytes"
 
-cases=(bare bare-ten pinlets-empty pinlets-ten)
-declare -A label=([bare]="bare Qt window (floor)" [bare-ten]="bare + ten text windows (ref)"
-  [pinlets-empty]="Pinlets, no notes" [pinlets-ten]="Pinlets, ten 4 KB notes")
+cases=(bare bare-ten pinlets-empty pinlets-ten bare-ten-big pinlets-ten-big)
+declare -A label=([bare]="bare Qt window (floor)" [bare-ten]="bare + ten 4 KB windows (ref)"
+  [pinlets-empty]="Pinlets, no notes" [pinlets-ten]="Pinlets, ten 4 KB notes"
+  [bare-ten-big]="bare + ten 1 MB windows (ref)" [pinlets-ten-big]="Pinlets, ten 1 MB notes")
 
 # xpad gets a HOME of its own per case. It shows a help window on its very first start, so
 # each HOME has had that start already; the ten pads are made by xpad itself from the same
@@ -122,6 +136,8 @@ run_case() {
     bare-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare-notes") ;;
     pinlets-empty) (cd "$work/no-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
     pinlets-ten) (cd "$work/ten-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
+    bare-ten-big) (cd "$work/ten-big-notes" && "${clean_env[@]}" "${watch[@]}" --title "Bare window" -- "$build/bench/pinlets-bare-notes") ;;
+    pinlets-ten-big) (cd "$work/ten-big-notes" && "${clean_env[@]}" "${watch[@]}" --title "Pinlets 2.0" -- "$build/pinlets") ;;
     # xpad's first window is a pad, with no title to match; any top-level window counts.
     xpad-empty) "${clean_env[@]}" "HOME=$work/xpad-empty" "${watch[@]}" -- xpad --new ;;
     xpad-ten) "${clean_env[@]}" "HOME=$work/xpad-ten" "${watch[@]}" -- xpad ;;
@@ -191,32 +207,71 @@ grep -v '^result ' <<< "$memory"
 memory_result=$(grep '^result ' <<< "$memory")
 memory_value() { sed -E "s/.* $1=(-?[0-9.]+).*/\1/" <<< " $memory_result"; }
 
+echo
+# A note file's way from bytes to text, beside Qt's own conversions of the same bytes.
+(cd "$build" && "${clean_env[@]}" "$build/bench/pinlets-codec-bench" -median "$runs" \
+  -o "$work/codecbench.csv,csv" -o "$work/codecbench.txt,txt") ||
+  { cat "$work/codecbench.txt" >&2; echo "$0: the codec timings failed" >&2; exit 1; }
+codec=$(awk -F, -f "$here/bench/codecbench-table.awk" "$work/codecbench.csv")
+grep -v '^result ' <<< "$codec"
+codec_result=$(grep '^result ' <<< "$codec")
+codec_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $codec_result"; }
+
+if [ -n "$longline" ]; then
+  echo
+  # One long line typed into, then the menu and a save, on the private display.
+  long=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-longline-bench" --dir "$build")
+  grep -v '^result ' <<< "$long"
+  long_result=$(grep '^result ' <<< "$long")
+  long_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $long_result"; }
+fi
+
 verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
   if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
 }
 echo
-echo "Budgets:"
+echo "Budgets (each figure beside its yardstick):"
 floor_ms=${med_ms[bare]}
 floor_hwm=${med_hwm[bare]}
+verdict "start-up, no notes: ${med_ms[pinlets-empty]} ms <= 1.10 x the bare window ${floor_ms} ms ($(ratio "${med_ms[pinlets-empty]}" "$floor_ms"))" \
+  "${med_ms[pinlets-empty]} <= 1.10 * $floor_ms"
+verdict "start-up, ten 4 KB notes: ${med_ms[pinlets-ten]} ms <= 1.05 x the ten-window reference ${med_ms[bare-ten]} ms ($(ratio "${med_ms[pinlets-ten]}" "${med_ms[bare-ten]}"))" \
+  "${med_ms[pinlets-ten]} <= 1.05 * ${med_ms[bare-ten]}"
+verdict "start-up, ten 1 MB notes: ${med_ms[pinlets-ten-big]} ms <= 0.5 x the reference with the same texts ${med_ms[bare-ten-big]} ms ($(ratio "${med_ms[pinlets-ten-big]}" "${med_ms[bare-ten-big]}"))" \
+  "${med_ms[pinlets-ten-big]} <= 0.5 * ${med_ms[bare-ten-big]}"
 for name in pinlets-empty pinlets-ten; do
-  verdict "${label[$name]}: start-up ${med_ms[$name]} ms <= 1.3 x floor ($(ratio "${med_ms[$name]}" "$floor_ms"))" \
-    "${med_ms[$name]} <= 1.3 * $floor_ms"
   peer=${name/pinlets/xpad}
   if [ -n "${med_ms[$peer]:-}" ]; then
     verdict "${label[$name]}: start-up ahead of ${label[$peer]} (${med_ms[$name]} < ${med_ms[$peer]} ms)" \
       "${med_ms[$name]} < ${med_ms[$peer]}"
+  else
+    echo "SKIP  ${label[$name]}: start-up ahead of xpad (xpad is not installed)"
   fi
   verdict "${label[$name]}: peak memory ${med_hwm[$name]} MB <= 1.3 x floor ($(ratio "${med_hwm[$name]}" "$floor_hwm"))" \
     "${med_hwm[$name]} <= 1.3 * $floor_hwm"
 done
-echo "INFO  ${label[pinlets-ten]}: ${med_ms[pinlets-ten]} ms, against ${med_ms[bare-ten]} ms for the same ten text" \
-  "windows shown by a bare program first ($(ratio "${med_ms[pinlets-ten]}" "${med_ms[bare-ten]}") of it)"
+# The text counted once is the ten files' bytes; three times that above the bare window is
+# room for the bytes, the text and the text area's own copy.
+text_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.1f", 10 * b / 1048576 }')
+verdict "resident memory, ten 1 MB notes: ${med_rss[pinlets-ten-big]} MB <= the bare window ${med_rss[bare]} MB + 3 x ${text_mb} MB of text ($(awk -v a="${med_rss[pinlets-ten-big]}" -v b="${med_rss[bare]}" -v t="$text_mb" 'BEGIN { printf "%+.1f MB, %.2f x the text", a - b, (a - b) / t }'))" \
+  "${med_rss[pinlets-ten-big]} <= ${med_rss[bare]} + 3 * $text_mb"
+verdict "Restore of ten 1 MB notes (+events): $(value restore1m_ms) ms <= 150 ms" "$(value restore1m_ms) <= 150"
 verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
-# Noise on the small sizes can push k a little above 1; a cost that grows with the square of
-# the size shows as k near 2.
+if [ -n "$longline" ]; then
+  for step in key menu save; do
+    verdict "one long line: the $step waits $(long_value ${step}_ms) ms <= 50 ms" "$(long_value ${step}_ms) <= 50"
+  done
+  echo "INFO  one long line: the menu, opened when idle, $(long_value idle_menu_ms) ms"
+else
+  echo "SKIP  one long line: key, menu and save each <= 50 ms (this build has no pinlets-longline-bench)"
+fi
 verdict "keystroke to paint with recording: p99 $(key_value key_p99_on_ms) ms < 16.7 ms (one frame; without: $(key_value key_p99_off_ms) ms)" \
   "$(key_value key_p99_on_ms) < 16.7"
 verdict "$(memory_value cycles) rounds of Save All + Restore: resident memory $(memory_value rss_start_kb) KB before, $(memory_value rss_end_kb) KB after, within 2 MB of the start ($(memory_value growth_kb) KB)" \
   "$(memory_value growth_kb) <= 2048"
+# Noise on the small sizes can push k a little above 1; a cost that grows with the square of
+# the size shows as k near 2.
 verdict "growth with note size no worse than linear: worst k = $(value worst_growth_k) <= 1.2" \
   "$(value worst_growth_k) <= 1.2"
+echo "INFO  decoding 1 MB of Windows-1252 prose: $(codec_value decode_prose_ms) ms, against $(codec_value latin1_prose_ms) ms for Qt's Latin-1 conversion ($(ratio "$(codec_value decode_prose_ms)" "$(codec_value latin1_prose_ms)") of it)"
+echo "INFO  decoding 1 MB of UTF-8 behind the mark: $(codec_value decode_utf8_ms) ms, against $(codec_value utf8_utf8_ms) ms for Qt's UTF-8 conversion ($(ratio "$(codec_value decode_utf8_ms)" "$(codec_value utf8_utf8_ms)") of it)"

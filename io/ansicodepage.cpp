@@ -2,7 +2,12 @@
 
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace AnsiCodePage {
@@ -19,6 +24,43 @@ constexpr std::array<char16_t, 32> highControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The character of every byte, looked up once per byte instead of tested.
+constexpr std::array<char16_t, 256> characterOf = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = (b >= 0x80 && b < 0xA0) ? highControls[b - 0x80] : char16_t(b);
+    return table;
+}();
+
+#if defined(__SSE2__)
+// Sixteen bytes widened as Latin-1 is; the bits of those from 0x80 to 0x9F, the only bytes
+// whose character is not the byte's own value.
+unsigned widen(const unsigned char *in, char16_t *out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    const __m128i topThree = _mm_and_si128(bytes, _mm_set1_epi8(char(0xE0)));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(topThree, _mm_set1_epi8(char(0x80)))));
+}
+#endif
+
+// The characters of a block of bytes: widened, then the few that need the table from it.
+constexpr qsizetype blockSize = 32;
+void decodeBlock(const unsigned char *in, char16_t *out)
+{
+#if defined(__SSE2__)
+    for (unsigned high = widen(in, out) | widen(in + 16, out + 16) << 16; high != 0; high &= high - 1) {
+        const int i = std::countr_zero(high);
+        out[i] = characterOf[in[i]];
+    }
+#else
+    for (qsizetype i = 0; i < blockSize; ++i)
+        out[i] = characterOf[in[i]];
+#endif
+}
 
 // The byte for a character, or -1 when Windows-1252 has none.
 int byteFor(char16_t c)
@@ -37,6 +79,8 @@ int byteFor(char16_t c)
 // of these bytes is a character of the text, not a second mark to skip.
 std::optional<QString> fromValidUtf8(QByteArrayView bytes)
 {
+    // One pass that decodes and checks; a check first and QString::fromUtf8 after it are no
+    // quicker, and fromUtf8 would drop a mark that follows the file's own.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
@@ -83,18 +127,20 @@ QByteArray encode(const QString &text)
     return bytes;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
     if (bytes.startsWith(utf8Mark)) {
-        if (std::optional<QString> text = fromValidUtf8(QByteArrayView(bytes).sliced(utf8Mark.size())))
+        if (std::optional<QString> text = fromValidUtf8(bytes.sliced(utf8Mark.size())))
             return *text;
     }
     QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = QChar((b >= 0x80 && b < 0xA0) ? highControls[b - 0x80] : char16_t(b));
-    }
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = in + bytes.size();
+    for (; end - in >= blockSize; in += blockSize, out += blockSize)
+        decodeBlock(in, out);
+    for (; in != end; ++in)
+        *out++ = characterOf[*in];
     return text;
 }
 

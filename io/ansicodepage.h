@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The 8-bit code page of the program's text files: Windows-1252. A text that Windows-1252
@@ -20,6 +21,6 @@ QByteArray encode(const QString &text);
 // valid UTF-8 reads byte by byte, the mark as "ï»¿", so editing it changes no other byte.
 // Every byte has a character: the five bytes Windows-1252 leaves undefined read as U+0081,
 // U+008D, U+008F, U+0090 and U+009D, and write back as the same bytes.
-QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
 
 } // namespace AnsiCodePage

@@ -1,27 +1,46 @@
 #include "io/linebreaks.h"
 
+#include <algorithm>
+
 namespace LineBreaks {
 
 // One pass, where two replace() calls would move the rest of a long text again for every
-// thousand breaks.
+// thousand breaks: the lines between the CRs are copied whole, found by Qt's vector search.
+QString toLineFeeds(QStringView text)
+{
+    qsizetype cr = text.indexOf(u'\r');
+    if (cr < 0)
+        return text.toString();
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype from = 0;
+    for (; cr >= 0; cr = text.indexOf(u'\r', from)) {
+        shown.append(text.sliced(from, cr - from));
+        shown.append(u'\n');
+        from = cr + 1;
+        if (from < text.size() && text.at(from) == u'\n')
+            ++from;
+    }
+    shown.append(text.sliced(from));
+    return shown;
+}
+
 QString toLineFeeds(const QString &text)
 {
-    QString shown(text.size(), Qt::Uninitialized);
-    QChar *out = shown.data();
-    const QChar *in = text.constData();
-    const QChar *end = in + text.size();
-    while (in != end) {
-        const QChar c = *in++;
-        if (c == u'\r') {
-            *out++ = u'\n';
-            if (in != end && *in == u'\n')
-                ++in;
-        } else {
-            *out++ = c;
-        }
+    // A text without a CR is its own line-feed form: shared, not copied.
+    return text.contains(u'\r') ? toLineFeeds(QStringView(text)) : text;
+}
+
+qsizetype cutAtOrAfter(QStringView text, qsizetype at)
+{
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    if (at > 0 && at < text.size()) {
+        const QChar before = text.at(at - 1);
+        const QChar after = text.at(at);
+        if ((before == u'\r' && after == u'\n') || (before.isHighSurrogate() && after.isLowSurrogate()))
+            ++at;
     }
-    shown.truncate(out - shown.constData());
-    return shown;
+    return at;
 }
 
 } // namespace LineBreaks

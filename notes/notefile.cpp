@@ -8,7 +8,14 @@ namespace NoteFile {
 
 namespace {
 constexpr QByteArrayView lineEnd("\r\n");
+constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+
+// The file's bytes without the one CR LF that closes them, if they end in one.
+QByteArrayView contentOf(QByteArrayView bytes)
+{
+    return bytes.endsWith(lineEnd) ? bytes.chopped(lineEnd.size()) : bytes;
 }
+} // namespace
 
 QString noteFileName(int slot)
 {
@@ -20,13 +27,18 @@ QByteArray encodeNoteText(const QString &text)
     return AnsiCodePage::encode(text + QLatin1String("\r\n"));
 }
 
-QString decodeNoteText(const QByteArray &bytes)
+QString decodeNoteText(QByteArrayView bytes)
 {
-    QByteArrayView content(bytes);
-    if (content.endsWith(lineEnd))
-        content.chop(lineEnd.size());
     // A file of the mark alone, or of the mark and CR LF, holds the empty text.
-    return AnsiCodePage::decode(content.toByteArray());
+    return AnsiCodePage::decode(contentOf(bytes));
+}
+
+bool holdsEmptyText(QByteArrayView bytes)
+{
+    // Any other byte reads as a character of its own, and the mark before anything more is
+    // either UTF-8 with at least one character behind it or a character itself.
+    const QByteArrayView content = contentOf(bytes);
+    return content.isEmpty() || content == utf8Mark;
 }
 
 TextFile::ReadResult readNote(int slot)
@@ -56,7 +68,7 @@ bool holdsNote(const TextFile::ReadResult &file)
     case TextFile::ReadStatus::Missing:
         return false;
     case TextFile::ReadStatus::Read:
-        return !decodeNoteText(file.bytes).isEmpty();
+        return !holdsEmptyText(file.bytes);
     case TextFile::ReadStatus::NotRegularFile:
     case TextFile::ReadStatus::Unreadable:
     case TextFile::ReadStatus::TooLarge:

@@ -3,6 +3,7 @@
 #include "io/textfile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,10 @@ QString noteFileName(int slot);
 // The file's bytes for a text: the text, then one CR LF.
 QByteArray encodeNoteText(const QString &text);
 // The text held in a file's bytes: everything but one CR LF at the very end.
-QString decodeNoteText(const QByteArray &bytes);
+QString decodeNoteText(QByteArrayView bytes);
+// Whether the bytes hold the empty text, as decodeNoteText would say, read from the few bytes
+// at their ends: Restore and the recovery records ask it of every file, of any size.
+bool holdsEmptyText(QByteArrayView bytes);
 
 // What the slot's file holds now: its bytes, or why there are none. Only a regular file of
 // at most TextFile::sizeLimit bytes is read.

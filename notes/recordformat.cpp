@@ -34,7 +34,7 @@ bool isSha256(const QByteArray &text)
 
 QByteArray baseOf(const std::optional<QByteArray> &fileBytes)
 {
-    if (!fileBytes || NoteFile::decodeNoteText(*fileBytes).isEmpty())
+    if (!fileBytes || NoteFile::holdsEmptyText(*fileBytes))
         return nothing;
     return sha256(*fileBytes);
 }

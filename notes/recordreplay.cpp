@@ -82,7 +82,7 @@ QList<Replayed> replay(const RecordStore &store)
             continue;
         }
         const RecordFormat::Record &record = read.record;
-        const bool emptied = NoteFile::decodeNoteText(record.noteBytes).isEmpty();
+        const bool emptied = NoteFile::holdsEmptyText(record.noteBytes);
         // A text that a note file holds already is never written again: a record that a power
         // cut kept after its text was saved, or after an earlier start put it into a free slot,
         // would otherwise become a note of its own. An emptied note is no text to duplicate,

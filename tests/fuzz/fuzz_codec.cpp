@@ -1,10 +1,12 @@
 // Round trips of the note file codec, for libFuzzer. Each input is taken as the bytes of a
 // file and as a UTF-16 text a user could have typed. Any broken promise aborts, with the input.
 #include "io/ansicodepage.h"
+#include "notes/notefile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +63,29 @@ bool isMarkedUtf8(const QByteArray &bytes)
     return bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8();
 }
 
+// What bytes read as, worked out slowly: UTF-8 behind the mark when all of the rest is valid
+// UTF-8 (a second mark kept as U+FEFF), otherwise each byte as its Windows-1252 character.
+QString decodedOneByteAtATime(const QByteArray &bytes)
+{
+    if (bytes.startsWith(mark)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8(QByteArrayView(bytes).sliced(mark.size()));
+        if (!utf8.hasError())
+            return text;
+    }
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text;
+    for (char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        text += QChar((b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
 // A text goes into a file and back.
 void textRoundTrip(const QString &text, const QByteArray &input)
 {
@@ -92,6 +117,9 @@ void textRoundTrip(const QString &text, const QByteArray &input)
 void bytesRoundTrip(const QByteArray &bytes)
 {
     const QString text = AnsiCodePage::decode(bytes);
+    require(text == decodedOneByteAtATime(bytes), "decoding reads what reading one byte at a time reads", bytes);
+    require(NoteFile::holdsEmptyText(bytes) == NoteFile::decodeNoteText(bytes).isEmpty(),
+            "a note file's bytes tell the empty text as decoding them does", bytes);
     require(paired(text) == text, "a read text holds no unpaired surrogate", bytes);
     const QByteArray written = AnsiCodePage::encode(text);
     require(AnsiCodePage::decode(written) == text, "decode(encode(decode(bytes))) == decode(bytes)", bytes);

@@ -4,10 +4,54 @@
 #include "tests/support/notefiles.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Windows-1252 from its published table: bytes 0x80 to 0x9F are these characters, the five
+// it leaves undefined read as the control of the same number, and every other byte is the
+// Latin-1 character of its own value.
+QChar windows1252(unsigned char byte)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    return (byte >= 0x80 && byte < 0xA0) ? QChar(high[byte - 0x80]) : QChar(char16_t(byte));
+}
+
+// What a file's bytes read as, worked out slowly: UTF-8 when the mark is followed by valid
+// UTF-8 (a second mark kept), each byte's character otherwise.
+QString decodedOneByteAtATime(const QByteArray &bytes)
+{
+    const QByteArray mark("\xef\xbb\xbf");
+    if (bytes.startsWith(mark)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8(bytes.mid(mark.size()));
+        if (!utf8.hasError())
+            return text;
+    }
+    QString text;
+    for (char byte : bytes)
+        text += windows1252(static_cast<unsigned char>(byte));
+    return text;
+}
+
+QByteArray allBytes()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    return all;
+}
+
+} // namespace
 
 class TestNoteFile final : public QObject
 {
@@ -140,6 +184,96 @@ private slots:
         for (int b = 0; b < 256; ++b)
             all.append(static_cast<char>(b));
         QCOMPARE(AnsiCodePage::encode(AnsiCodePage::decode(all)), all);
+    }
+
+    // Every byte reads as its Windows-1252 character wherever it stands: at each place of a
+    // run of other bytes, and in the last few bytes of a file as well as in its middle.
+    void everyByteHasItsCharacter_data()
+    {
+        QTest::addColumn<char>("filler");
+        QTest::addColumn<int>("length");
+        QTest::newRow("among ASCII letters") << 'a' << 70;
+        QTest::newRow("among Latin-1 letters") << '\xe9' << 70;
+        QTest::newRow("among euro signs") << '\x80' << 70;
+        QTest::newRow("among undefined bytes") << '\x9d' << 45;
+        QTest::newRow("in a short file") << ' ' << 9;
+        QTest::newRow("alone") << 'a' << 1;
+    }
+    void everyByteHasItsCharacter()
+    {
+        QFETCH(char, filler);
+        QFETCH(int, length);
+        const QChar fillerCharacter = windows1252(static_cast<unsigned char>(filler));
+        for (int b = 0; b < 256; ++b) {
+            for (int at = 0; at < length; ++at) {
+                QByteArray bytes(length, filler);
+                bytes[at] = static_cast<char>(b);
+                QString text(length, fillerCharacter);
+                text[at] = windows1252(static_cast<unsigned char>(b));
+                if (AnsiCodePage::decode(bytes) != text)
+                    QFAIL(qPrintable(QStringLiteral("byte 0x%1 at %2 of %3").arg(b, 2, 16, QLatin1Char('0')).arg(at).arg(length)));
+            }
+        }
+    }
+
+    // Reading bytes of every kind in any order gives what reading them one by one gives.
+    void decodeMatchesOneByteAtATime_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QByteArray>("alphabet");
+        QTest::newRow("ASCII and Windows-1252 extras") << QByteArray() << QByteArray("ab \r\n\x80\x93\x94\x9f");
+        QTest::newRow("every byte") << QByteArray() << allBytes();
+        QTest::newRow("mostly ASCII") << QByteArray() << QByteArray("abcdefghijklmnopqrstuvwxyz \r\n\x85");
+        QTest::newRow("behind the mark, no UTF-8") << QByteArray("\xef\xbb\xbf") << allBytes();
+        QTest::newRow("behind the mark, UTF-8 most of the time")
+            << QByteArray("\xef\xbb\xbf") << QByteArray("ab\r\n\xef\xbb\xbf");
+    }
+    void decodeMatchesOneByteAtATime()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(QByteArray, alphabet);
+        QRandomGenerator random(1252);
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray bytes = prefix;
+            const int length = round % 100;
+            for (int i = 0; i < length; ++i)
+                bytes += alphabet.at(random.bounded(int(alphabet.size())));
+            if (AnsiCodePage::decode(bytes) != decodedOneByteAtATime(bytes))
+                QFAIL(qPrintable(QStringLiteral("bytes %1").arg(QString::fromLatin1(bytes.toHex(' ')))));
+        }
+    }
+
+    // Whether a file holds the empty text, told from its bytes: the same answer reading it
+    // whole gives.
+    void holdsEmptyText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("CR LF alone") << QByteArray("\r\n") << true;
+        QTest::newRow("mark alone") << QByteArray("\xef\xbb\xbf") << true;
+        QTest::newRow("mark and CR LF") << QByteArray("\xef\xbb\xbf\r\n") << true;
+        QTest::newRow("two CR LF") << QByteArray("\r\n\r\n") << false;
+        QTest::newRow("a lone CR") << QByteArray("\r") << false;
+        QTest::newRow("a lone LF") << QByteArray("\n") << false;
+        QTest::newRow("LF CR") << QByteArray("\n\r") << false;
+        QTest::newRow("one blank") << QByteArray(" \r\n") << false;
+        QTest::newRow("NUL byte") << QByteArray("\0", 1) << false;
+        QTest::newRow("mark and a lone CR") << QByteArray("\xef\xbb\xbf\r") << false;
+        QTest::newRow("mark and two CR LF") << QByteArray("\xef\xbb\xbf\r\n\r\n") << false;
+        QTest::newRow("two marks") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\r\n") << false;
+        QTest::newRow("mark cut short") << QByteArray("\xef\xbb\r\n") << false;
+        QTest::newRow("mark before a byte that is no UTF-8") << QByteArray("\xef\xbb\xbf\xff") << false;
+        QTest::newRow("CR LF before the mark") << QByteArray("\r\n\xef\xbb\xbf") << false;
+        QTest::newRow("a text") << QByteArray("saved\r\n") << false;
+        QTest::newRow("an undefined byte") << QByteArray("\x81\r\n") << false;
+    }
+    void holdsEmptyText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, empty);
+        QCOMPARE(NoteFile::holdsEmptyText(bytes), empty);
+        QCOMPARE(NoteFile::decodeNoteText(bytes).isEmpty(), empty);
     }
 
     // A file read, edited and written: every byte the edit did not touch stays as it was,
