@@ -23,9 +23,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Versions as dpkg-shlibdeps writes them, from the libraries' symbol files.
 for dep in 'libc6 (>= ' 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' \
-           'libqt6printsupport6 (>= ' 'libqt6network6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
+           'libqt6printsupport6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
     [[ "$depends" == *"$dep"* ]] || fail "Depends lacks '$dep': $depends"
 done
+# The hand-over between two starts speaks through the system's local sockets: the program
+# needs no part of Qt's network library, nor the libraries beneath it.
+[[ "$depends" != *libqt6network6* ]] || fail "Depends names Qt's network library: $depends"
 
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$tmp/contents"
 for file in ./usr/bin/pinlets ./usr/share/applications/org.pinlets.Pinlets.desktop \
