@@ -1,11 +1,9 @@
 #include "platform/platformservices.h"
 
+#include "platform/printmodule.h"
 #include "widgets/messagedialog.h"
 
 #include <QCoreApplication>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSystemTrayIcon>
 
 #include <utility>
@@ -30,19 +28,8 @@ public:
 
     bool printPage(const QString &jobName, const PagePrinter::PaintPage &paint) override
     {
-        // With no default printer QPrinter would fall back to writing a PDF file of its own.
-        const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-        if (target.isNull())
-            return false;
-        QPrinter printer(target, QPrinter::HighResolution);
-        printer.setDocName(jobName);
-        if (!printer.isValid())
-            return false;
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return false;
-        paint(painter, printer.logicalDpiX(), printer.logicalDpiY());
-        return painter.end();
+        const PrintModule::PrintPage print = PrintModule::printPage();
+        return print && print(jobName, paint);
     }
 
     bool printsOnPrintThread() const override { return true; }

@@ -27,14 +27,33 @@ QString iconPath(int size)
     return QStringLiteral(":/pictures/icons/%1x%1/org.pinlets.Pinlets.png").arg(size);
 }
 
-// The note pad at every size it is drawn at; the 32-pixel one is the original picture, read
-// from the same source as every window's.
-QIcon notePadRenderings()
+// The note pad at the sizes a window list shows, the largest first drawn from; the 32-pixel one
+// is the original picture, read from the same source as every window's.
+constexpr int windowListSizes[] = {16, 24, 32, 48, 64};
+constexpr int largerSizes[] = {128, 256};
+
+void addRenderings(QIcon &renderings, const auto &sizes)
+{
+    for (const int size : sizes) {
+        if (size == 32)
+            renderings.addPixmap(notePad(1.0));
+        else
+            renderings.addPixmap(cached(iconPath(size)));
+    }
+}
+
+QIcon windowListRenderings()
 {
     QIcon renderings;
-    for (const int size : {16, 24, 48, 64, 128, 256})
-        renderings.addPixmap(cached(iconPath(size)));
-    renderings.addPixmap(notePad(1.0));
+    addRenderings(renderings, windowListSizes);
+    return renderings;
+}
+
+// The note pad at every size it is drawn at.
+QIcon notePadRenderings()
+{
+    QIcon renderings = windowListRenderings();
+    addRenderings(renderings, largerSizes);
     return renderings;
 }
 
@@ -76,8 +95,12 @@ QPixmap pushPin()
 
 QIcon programIcon()
 {
-    const QList<QSize> windowListSizes = {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
-    return QIcon(new WindowIconEngine(notePadRenderings(), windowListSizes));
+    QList<QSize> offered;
+    for (const int size : windowListSizes)
+        offered.append(QSize(size, size));
+    // The two largest renderings are more pixels than all the others together, and a window
+    // list at ratio 1 asks for neither: they are read when a larger size is first drawn.
+    return QIcon(new WindowIconEngine(windowListRenderings(), &notePadRenderings, offered));
 }
 
 QLabel *addPushPin(QWidget *window, int left)

@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // How a later start in the same notes folder reaches the copy already running there: a local
 // socket beside the folder's lock, in the user's runtime folder. Both ends speak only to a
-// process of their own user, whatever the socket's file allows.
+// process of their own user, whatever the socket's file allows. The socket is the system's own
+// with the event loop watching it: Qt's local sockets would bring its network library, and the
+// eight libraries under it, into every start of the program for one line of text.
 class InstanceChannel final : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,10 @@ signals:
 
 private:
     void acceptRequests();
+    void readRequest(int descriptor, QSocketNotifier *notifier);
 
-    QLocalServer *m_server = nullptr;
+    int m_listening = -1;
+    QByteArray m_socketFile;
+    QSocketNotifier *m_accepting = nullptr;
     QString m_error;
 };

@@ -23,9 +23,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Versions as dpkg-shlibdeps writes them, from the libraries' symbol files.
 for dep in 'libc6 (>= ' 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' \
-           'libqt6printsupport6 (>= ' 'libqt6network6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
+           'libqt6printsupport6 (>= ' 'libstdc++6 (>= ' 'qt6-qpa-plugins'; do
     [[ "$depends" == *"$dep"* ]] || fail "Depends lacks '$dep': $depends"
 done
+# The hand-over between two starts speaks through the system's local sockets: the program
+# needs no part of Qt's network library, nor the libraries beneath it.
+[[ "$depends" != *libqt6network6* ]] || fail "Depends names Qt's network library: $depends"
 
 dpkg-deb -c "$deb" | awk '{ print $1, $NF }' > "$tmp/contents"
 for file in ./usr/bin/pinlets ./usr/share/applications/org.pinlets.Pinlets.desktop \
@@ -37,11 +40,19 @@ for file in ./usr/bin/pinlets ./usr/share/applications/org.pinlets.Pinlets.deskt
     grep -qx -- "-[rwx-]* $file" "$tmp/contents" || fail "the package lacks $file"
 done
 grep -qx -- '-rwxr-xr-x ./usr/bin/pinlets' "$tmp/contents" || fail "/usr/bin/pinlets is not mode 755"
+# Printing comes as a module of its own, in the program's folder of the library folder.
+grep -qE -- '^-[rwx-]* \./usr/lib/([^/]+/)?pinlets/pinlets-print\.so$' "$tmp/contents" ||
+    fail "the package lacks the print module under /usr/lib/.../pinlets/"
 others=$(grep -v ' \./usr/' "$tmp/contents" | grep -v ' \./$' | xargs)
 [ -z "$others" ] || fail "the package puts files outside /usr: $others"
 
 dpkg-deb -x "$deb" "$tmp/x"
 kind=$(file -b "$tmp/x/usr/bin/pinlets")
+# The program itself loads no library that its start does not need: printing reaches Qt's
+# print support through the module, and the hand-over needs no network library.
+needed=$(objdump -p "$tmp/x/usr/bin/pinlets" | awk '$1 == "NEEDED" { print $2 }' | xargs)
+[[ "$needed" == *libQt6Widgets* ]] || fail "objdump found no libraries the program needs: $needed"
+[[ "$needed" != *PrintSupport* && "$needed" != *Network* ]] || fail "the program itself links: $needed"
 [[ "$kind" == *", stripped"* ]] || fail "the packaged binary is not stripped: $kind"
 
 lintian --no-tag-display-limit --display-info "$deb" > "$tmp/lintian" 2> "$tmp/lintian.err"

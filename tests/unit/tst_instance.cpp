@@ -478,6 +478,43 @@ private slots:
         QCOMPARE(shown.count(), 1);
     }
 
+    // A request that reaches the running copy in pieces is heard once it is whole.
+    void requestInPiecesIsHeard()
+    {
+        const QString path = uniqueSocketPath();
+        InstanceChannel channel;
+        QSignalSpy shown(&channel, &InstanceChannel::showRequested);
+        QVERIFY(channel.listen(path));
+        QLocalSocket later;
+        later.connectToServer(path);
+        QVERIFY(later.waitForConnected(2000));
+        later.write("sh");
+        QVERIFY(later.waitForBytesWritten(2000));
+        // Half a line has been answered by now, and it asked for nothing.
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 0);
+        later.write("ow\n");
+        QVERIFY(later.waitForBytesWritten(2000));
+        QVERIFY(shown.wait(2000));
+        QCOMPARE(shown.count(), 1);
+    }
+
+    // The socket is the only thing the channel leaves beside it, and it goes with the channel.
+    void socketGoesWithTheChannel()
+    {
+        const QString path = uniqueSocketPath();
+        const QDir folder = QFileInfo(path).dir();
+        const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        {
+            InstanceChannel channel;
+            QVERIFY(channel.listen(path));
+            QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList(before) << QFileInfo(path).fileName());
+        }
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+        QCOMPARE(InstanceChannel::askToShow(path, 300), InstanceChannel::HandOver::NoAnswer);
+    }
+
     void strayConnectionShowsNothing_data()
     {
         QTest::addColumn<QByteArray>("sent");

@@ -2,8 +2,10 @@
 // originals untouched on a screen of ratio 1, sharp renderings above it, and the icon set.
 #include "tests/support/committedpictures.h"
 #include "widgets/pictures.h"
+#include "widgets/windowiconengine.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -220,6 +222,72 @@ private slots:
             QCOMPARE(sharp.devicePixelRatio(), 2.0);
             QCOMPARE(pixelsOf(sharp), installed);
         }
+    }
+
+    // A window list takes the sizes it is offered without the larger renderings being made; the
+    // first size beyond the offered ones makes them, once, for the icon and every copy of it.
+    void largerRenderingsOnFirstNeed_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<bool>("makesLarger");
+        QTest::addColumn<int>("shownSize");
+        QTest::newRow("16") << QSize(16, 16) << false << 16;
+        QTest::newRow("40, between two offered") << QSize(40, 40) << false << 40;
+        QTest::newRow("64") << QSize(64, 64) << false << 64;
+        QTest::newRow("wider than 64") << QSize(65, 64) << true << 64;
+        QTest::newRow("128") << QSize(128, 128) << true << 128;
+        QTest::newRow("256") << QSize(256, 256) << true << 256;
+    }
+    void largerRenderingsOnFirstNeed()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(bool, makesLarger);
+        QFETCH(int, shownSize);
+        // Offered renderings green, the larger ones red, so each pixmap tells where it came from.
+        const auto solid = [](int size, Qt::GlobalColor colour) {
+            QPixmap picture(size, size);
+            picture.fill(colour);
+            return picture;
+        };
+        const QList<QSize> offered = {{16, 16}, {32, 32}, {64, 64}};
+        QIcon offeredRenderings;
+        for (const QSize &size : offered)
+            offeredRenderings.addPixmap(solid(size.width(), Qt::green));
+        int made = 0;
+        const auto all = [&] {
+            ++made;
+            QIcon renderings = offeredRenderings;
+            renderings.addPixmap(solid(128, Qt::red));
+            renderings.addPixmap(solid(256, Qt::red));
+            return renderings;
+        };
+        WindowIconEngine engine(offeredRenderings, all, offered);
+        QCOMPARE(engine.availableSizes(QIcon::Normal, QIcon::Off), offered);
+        for (const QSize &size : offered)
+            QCOMPARE(engine.pixmap(size, QIcon::Normal, QIcon::Off).size(), size);
+        QCOMPARE(made, 0);
+
+        QCOMPARE(engine.actualSize(asked, QIcon::Normal, QIcon::Off).width(), shownSize);
+        const QPixmap shown = engine.pixmap(asked, QIcon::Normal, QIcon::Off);
+        QCOMPARE(shown.width(), shownSize);
+        QCOMPARE(made, makesLarger ? 1 : 0);
+        // Up to 64 pixels the green 64 is the sharpest; beyond, a red rendering is.
+        QCOMPARE(shown.toImage().pixelColor(0, 0), QColor(makesLarger ? Qt::red : Qt::green));
+
+        // A copy shares what was made: asking it for the largest size makes nothing again.
+        const std::unique_ptr<QIconEngine> copy(engine.clone());
+        QCOMPARE(copy->pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off).toImage().pixelColor(0, 0), QColor(Qt::red));
+        engine.pixmap(QSize(128, 128), QIcon::Normal, QIcon::Off);
+        QCOMPARE(made, 1);
+
+        // Painted at twice the pixels of an offered size, the larger renderings are drawn from.
+        QImage canvas(QSize(64, 64), QImage::Format_ARGB32);
+        canvas.setDevicePixelRatio(2.0);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        engine.paint(&painter, QRect(0, 0, 32, 32), QIcon::Normal, QIcon::Off);
+        painter.end();
+        QCOMPARE(canvas.pixelColor(10, 10), QColor(Qt::green));
     }
 
     void iconOfThirtyTwoIsTheOriginal()
