@@ -1,6 +1,5 @@
 #include "io/linebreaks.h"
 
-#include <algorithm>
 
 namespace LineBreaks {
 
@@ -29,18 +28,6 @@ QString toLineFeeds(const QString &text)
 {
     // A text without a CR is its own line-feed form: shared, not copied.
     return text.contains(u'\r') ? toLineFeeds(QStringView(text)) : text;
-}
-
-qsizetype cutAtOrAfter(QStringView text, qsizetype at)
-{
-    at = std::clamp<qsizetype>(at, 0, text.size());
-    if (at > 0 && at < text.size()) {
-        const QChar before = text.at(at - 1);
-        const QChar after = text.at(at);
-        if ((before == u'\r' && after == u'\n') || (before.isHighSurrogate() && after.isLowSurrogate()))
-            ++at;
-    }
-    return at;
 }
 
 } // namespace LineBreaks

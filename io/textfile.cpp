@@ -1,3 +1,4 @@
+#include "io/descriptor.h"
 #include "io/textfile.h"
 
 #include <QFile>
@@ -26,41 +27,6 @@ constexpr std::string_view tempMarker = ".pinlets-save-";
 constexpr int tempSuffixLength = 6;
 // The most links followed from a note file to the file it stands for, as the kernel allows.
 constexpr int linkLimit = 40;
-
-// A descriptor closed when it goes out of scope; AT_FDCWD stands for the working folder and
-// is never closed.
-class Descriptor final
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor() { reset(); }
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0 || m_fd == AT_FDCWD; }
-    // Hands the descriptor over, so that its close can be checked by the caller.
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    int m_fd = -1;
-};
 
 // A folder and a name in it: where a file lives, reached without ever spelling out the
 // folder's own path.

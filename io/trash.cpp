@@ -1,5 +1,6 @@
 #include "io/trash.h"
 
+#include "io/descriptor.h"
 #include "io/textfile.h"
 
 #include <QByteArray>
@@ -23,32 +24,6 @@ namespace {
 // Far more deletions of one note than anyone makes; past it the note is removed for good
 // rather than the trash being searched without end.
 constexpr int nameLimit = 10000;
-
-class Descriptor final
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // A folder of the trash, opened without following a link in its place.
 Descriptor openFolderAt(int parent, const std::string &name, bool followLink = false)

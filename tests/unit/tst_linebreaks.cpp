@@ -39,36 +39,6 @@ private slots:
         QCOMPARE(LineBreaks::toLineFeeds(QStringView(text).sliced(1, 7)), QStringLiteral("b\ncd\ne"));
         QCOMPARE(LineBreaks::toLineFeeds(QStringView(text).sliced(0, 3)), QStringLiteral("ab\n"));
     }
-
-    void cutAtOrAfter_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("at");
-        QTest::addColumn<int>("cut");
-        QTest::newRow("between letters") << "abcd" << 2 << 2;
-        QTest::newRow("before CR LF") << "ab\r\ncd" << 2 << 2;
-        QTest::newRow("between CR and LF moves past the LF") << "ab\r\ncd" << 3 << 4;
-        QTest::newRow("after CR LF") << "ab\r\ncd" << 4 << 4;
-        QTest::newRow("after a lone CR") << "ab\rcd" << 3 << 3;
-        QTest::newRow("between LF and CR") << "ab\n\rcd" << 3 << 3;
-        QTest::newRow("inside CR CR LF, first") << "a\r\r\nb" << 2 << 2;
-        QTest::newRow("inside CR CR LF, second") << "a\r\r\nb" << 3 << 4;
-        QTest::newRow("between the halves of a pair") << QString::fromUtf16(u"a\U0001F4CCb") << 2 << 3;
-        QTest::newRow("before a pair") << QString::fromUtf16(u"a\U0001F4CCb") << 1 << 1;
-        QTest::newRow("after a lone high half") << QString::fromUtf16(u"a\xd83d" u"b", 3) << 2 << 2;
-        QTest::newRow("at the start") << "\r\n" << 0 << 0;
-        QTest::newRow("at the end") << "ab\r" << 3 << 3;
-        QTest::newRow("past the end") << "ab" << 9 << 2;
-        QTest::newRow("before the start") << "ab" << -1 << 0;
-        QTest::newRow("empty text") << "" << 0 << 0;
-    }
-    void cutAtOrAfter()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, at);
-        QFETCH(int, cut);
-        QCOMPARE(LineBreaks::cutAtOrAfter(text, at), qsizetype(cut));
-    }
 };
 
 QTEST_APPLESS_MAIN(TestLineBreaks)

@@ -1,6 +1,6 @@
 // A note's text keeps its CR LF pairs, and the text area may be given it as it stands: Qt's
 // text cursor takes CR LF as one line break and a lone CR as one, as the line-feed form has
-// them. A text given in parts cut where LineBreaks::cutAtOrAfter says holds the same lines.
+// them.
 #include "io/linebreaks.h"
 
 #include <QApplication>
@@ -68,12 +68,6 @@ private slots:
         shown.setPlainText(LineBreaks::toLineFeeds(text));
         QCOMPARE(linesOf(*area.document()), linesOf(*shown.document()));
         QCOMPARE(area.toPlainText(), shown.toPlainText());
-
-        // Cut anywhere, moved on where the cut would part a CR from its LF.
-        for (qsizetype at = 0; at <= text.size(); ++at) {
-            const qsizetype cut = LineBreaks::cutAtOrAfter(text, at);
-            QCOMPARE(linesInserted({text.first(cut), text.sliced(cut)}), asItStands);
-        }
     }
 
     // Without the care for the pair, a cut between CR and LF would make two breaks of one.
