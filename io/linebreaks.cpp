@@ -1,6 +1,5 @@
 #include "io/linebreaks.h"
 
-
 namespace LineBreaks {
 
 // One pass, where two replace() calls would move the rest of a long text again for every
