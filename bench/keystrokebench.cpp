@@ -8,6 +8,7 @@
 // between them as they do for a person; only the time from a key to its paint is counted.
 // Runs offscreen unless a platform is chosen (bench/run.sh gives it its Xvfb display).
 
+#include "bench/paintclock.h"
 #include "control/noterecorder.h"
 #include "notes/noteslots.h"
 #include "notes/notetextedit.h"
@@ -25,39 +26,6 @@
 #include <vector>
 
 namespace {
-
-// Ends the clock when the text area's paint has been done, not when it starts.
-class PaintClock final : public QObject
-{
-public:
-    QElapsedTimer clock;
-    bool waiting = false;
-    double lastMs = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint || !waiting || m_inside)
-            return false;
-        m_inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_inside = false;
-        lastMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        waiting = false;
-        return true;
-    }
-
-private:
-    bool m_inside = false;
-};
-
-void runEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
-}
 
 QByteArray noteBytes(qsizetype size)
 {

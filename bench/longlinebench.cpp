@@ -12,6 +12,7 @@
 // first, unmeasured, to warm fonts and caches. The last line sums up, for the script that
 // gathers the figures; the bench passes judgement on nothing.
 
+#include "bench/paintclock.h"
 #include "control/mainwindow.h"
 #include "notes/notefile.h"
 #include "notes/noteslots.h"
@@ -37,31 +38,6 @@
 namespace {
 
 constexpr qsizetype longLineBytes = 10 * 1024 * 1024;
-
-// Ends the clock when the text area's paint has been done, not when it starts.
-class PaintClock final : public QObject
-{
-public:
-    QElapsedTimer clock;
-    bool waiting = false;
-    double lastMs = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint || !waiting || m_inside)
-            return false;
-        m_inside = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_inside = false;
-        lastMs = double(clock.nsecsElapsed()) / 1e6;
-        waiting = false;
-        return true;
-    }
-
-private:
-    bool m_inside = false;
-};
 
 // An event posted behind the others: when it arrives, everything before it has been handled.
 class Answer final : public QObject
@@ -92,14 +68,6 @@ bool runEventsUntil(Done done, int timeoutMs = 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
-}
-
-void runEventsFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
 }
 
 double msSince(const QElapsedTimer &clock)
