@@ -50,14 +50,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DPINLETS_BUILD_BENCH=ON > /dev/null
 fi
 targets=(pinlets pinlets-bench pinlets-codec-bench pinlets-bare pinlets-bare-notes pinlets-waitmap
-  pinlets-keystroke-bench pinlets-memory-bench)
-# The long-line benchmark comes with the text area's long-line handling; a build without it
-# leaves its figures out.
-longline=""
-if cmake --build "$build" --target help | grep -q pinlets-longline-bench; then
-  targets+=(pinlets-longline-bench)
-  longline=1
-fi
+  pinlets-keystroke-bench pinlets-memory-bench pinlets-longline-bench)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pinlets-bench.XXXXXX")
@@ -217,14 +210,12 @@ grep -v '^result ' <<< "$codec"
 codec_result=$(grep '^result ' <<< "$codec")
 codec_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $codec_result"; }
 
-if [ -n "$longline" ]; then
-  echo
-  # One long line typed into, then the menu and a save, on the private display.
-  long=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-longline-bench" --dir "$build")
-  grep -v '^result ' <<< "$long"
-  long_result=$(grep '^result ' <<< "$long")
-  long_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $long_result"; }
-fi
+echo
+# One long line typed into, then the menu and a save, on the private display.
+long=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-longline-bench" --dir "$build")
+grep -v '^result ' <<< "$long"
+long_result=$(grep '^result ' <<< "$long")
+long_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $long_result"; }
 
 verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
   if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
@@ -257,14 +248,14 @@ verdict "resident memory, ten 1 MB notes: ${med_rss[pinlets-ten-big]} MB <= the 
   "${med_rss[pinlets-ten-big]} <= ${med_rss[bare]} + 3 * $text_mb"
 verdict "Restore of ten 1 MB notes (+events): $(value restore1m_ms) ms <= 150 ms" "$(value restore1m_ms) <= 150"
 verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
-if [ -n "$longline" ]; then
-  for step in key menu save; do
-    verdict "one long line: the $step waits $(long_value ${step}_ms) ms <= 50 ms" "$(long_value ${step}_ms) <= 50"
-  done
-  echo "INFO  one long line: the menu, opened when idle, $(long_value idle_menu_ms) ms"
-else
-  echo "SKIP  one long line: key, menu and save each <= 50 ms (this build has no pinlets-longline-bench)"
-fi
+# A small note in the same window is the yardstick of each long-line figure.
+for step in key menu save; do
+  verdict "one long line: the $step waits $(long_value ${step}_ms) ms <= 50 ms (a small note: $(long_value small_${step}_ms) ms)" \
+    "$(long_value ${step}_ms) <= 50"
+done
+verdict "one long line: the first key after the note comes up, which brings in the rest of its text, waits $(long_value first_key_ms) ms <= 50 ms" \
+  "$(long_value first_key_ms) <= 50"
+echo "INFO  one long line: the menu, opened when idle, $(long_value idle_menu_ms) ms"
 verdict "keystroke to paint with recording: p99 $(key_value key_p99_on_ms) ms < 16.7 ms (one frame; without: $(key_value key_p99_off_ms) ms)" \
   "$(key_value key_p99_on_ms) < 16.7"
 verdict "$(memory_value cycles) rounds of Save All + Restore: resident memory $(memory_value rss_start_kb) KB before, $(memory_value rss_end_kb) KB after, within 2 MB of the start ($(memory_value growth_kb) KB)" \
