@@ -21,9 +21,17 @@ def no_question():
 def choose_from_icon_menu(pid, icon, entry):
     """Opens the icon's menu with the right button and clicks its entry ENTRY (1 "Hide",
     2 "Restore..."), the menu's two entries sharing its height."""
-    x, y, w, h = ui.geometry(icon)
-    ui.click(x + w // 2, y + h // 2, button=3)
-    menu = ui.wait_for(lambda: ui.process_windows(pid, override_redirect=True), 5, "the icon's menu")[0]
+    # The notification area may still be laying its icons out when the first click goes, so a
+    # click that opened nothing is given again, at the icon's place as it is then.
+    for attempt in range(3):
+        x, y, w, h = ui.geometry(icon)
+        ui.click(x + w // 2, y + h // 2, button=3)
+        try:
+            menu = ui.wait_for(lambda: ui.process_windows(pid, override_redirect=True), 5, "the icon's menu")[0]
+            break
+        except AssertionError:
+            if attempt == 2:
+                raise
     mx, my, mw, mh = ui.geometry(menu)
     ui.click(mx + mw // 2, my + mh * (2 * entry - 1) // 4)
     return menu
