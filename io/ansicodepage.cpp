@@ -14,8 +14,6 @@ namespace AnsiCodePage {
 
 namespace {
 
-constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
-
 // Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1. Undefined bytes map
 // to the C1 control of the same value so that reading and writing back keeps every byte.
 constexpr std::array<char16_t, 32> highControls = {

@@ -10,6 +10,9 @@
 // ever lost and every text reads back as it was written.
 namespace AnsiCodePage {
 
+// The UTF-8 byte-order mark that stands before a text written as UTF-8.
+inline constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
+
 // Windows-1252 bytes, or the UTF-8 mark and UTF-8 bytes when Windows-1252 cannot hold the
 // text, or when its Windows-1252 bytes would read back as a mark and UTF-8 (a text beginning
 // "ï»¿" followed by what happens to be valid UTF-8). An unpaired UTF-16 surrogate has no

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include <fcntl.h>
@@ -39,3 +43,27 @@ private:
     }
     int m_fd = -1;
 };
+
+// Writes all the bytes, going on after an interrupted or short write; false with the error
+// in *error when the file takes no more.
+inline bool writeAll(int fd, const QByteArray &bytes, int *error)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, data, static_cast<std::size_t>(left));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        if (put == 0) {
+            *error = ENOSPC;
+            return false;
+        }
+        data += put;
+        left -= put;
+    }
+    return true;
+}

@@ -110,28 +110,6 @@ bool readAll(int fd, QByteArray &bytes, qint64 limit)
     }
 }
 
-bool writeAll(int fd, const QByteArray &bytes, int *error)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t put = ::write(fd, data, static_cast<std::size_t>(left));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            *error = errno;
-            return false;
-        }
-        if (put == 0) {
-            *error = ENOSPC;
-            return false;
-        }
-        data += put;
-        left -= put;
-    }
-    return true;
-}
-
 std::string randomSuffix()
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

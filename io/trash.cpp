@@ -204,19 +204,8 @@ bool writeInfo(int info, const std::string &name, const QByteArray &bytes)
     const Descriptor file(::openat(info, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.isValid())
         return false;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(file.get(), bytes.constData() + written, size_t(bytes.size() - written));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            ::unlinkat(info, name.c_str(), 0);
-            errno = EIO;
-            return false;
-        }
-        written += step;
-    }
-    if (::fsync(file.get()) != 0 || ::fsync(info) != 0) {
+    int error = 0;
+    if (!writeAll(file.get(), bytes, &error) || ::fsync(file.get()) != 0 || ::fsync(info) != 0) {
         ::unlinkat(info, name.c_str(), 0);
         errno = EIO;
         return false;

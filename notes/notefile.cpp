@@ -8,7 +8,6 @@ namespace NoteFile {
 
 namespace {
 constexpr QByteArrayView lineEnd("\r\n");
-constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
 
 // The file's bytes without the one CR LF that closes them, if they end in one.
 QByteArrayView contentOf(QByteArrayView bytes)
@@ -38,7 +37,7 @@ bool holdsEmptyText(QByteArrayView bytes)
     // Any other byte reads as a character of its own, and the mark before anything more is
     // either UTF-8 with at least one character behind it or a character itself.
     const QByteArrayView content = contentOf(bytes);
-    return content.isEmpty() || content == utf8Mark;
+    return content.isEmpty() || content == AnsiCodePage::utf8Mark;
 }
 
 TextFile::ReadResult readNote(int slot)
