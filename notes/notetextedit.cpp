@@ -241,8 +241,8 @@ void NoteTextEdit::fill(const QString &text)
     QPlainTextEdit::setPlainText(QString());
     QTextCursor cursor(filled);
     cursor.beginEditBlock();
-    const Stop stop = lazily ? insertShown(cursor, text, 0, false, screenfulLength())
-                             : insertShown(cursor, text, 0, false);
+    const Stop stop = insertShown(cursor, text, 0, false,
+                                  lazily ? screenfulLength() : std::numeric_limits<qsizetype>::max());
     cursor.endEditBlock();
     filled->setUndoRedoEnabled(true);
     QPlainTextEdit::moveCursor(QTextCursor::Start);
