@@ -86,11 +86,6 @@ NoteTextEdit *showNoteOne(NoteSlots &notes)
         edit->setFocus();
     return edit;
 }
-
-QByteArray marked(const QByteArray &utf8)
-{
-    return QByteArray("\xef\xbb\xbf") + utf8;
-}
 } // namespace
 
 class TestNoteText final : public QObject

@@ -4,6 +4,7 @@
 #include "notes/notetextedit.h"
 #include "notes/notewindow.h"
 #include "tests/support/controlwindow.h"
+#include "tests/support/notefiles.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/standinprogram.h"
 
@@ -28,11 +29,6 @@ QByteArray megabyteOfLines()
 QByteArray megabyteLine()
 {
     return QByteArray("milk bread tea ").repeated(70000) + "\r\n";
-}
-
-QByteArray marked(const QByteArray &utf8)
-{
-    return QByteArray("\xef\xbb\xbf") + utf8;
 }
 } // namespace
 

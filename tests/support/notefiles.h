@@ -22,6 +22,13 @@ inline void putFile(const QString &name, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A file's bytes written as UTF-8 behind the byte-order mark, as the program writes a text
+// that Windows-1252 cannot hold.
+inline QByteArray marked(const QByteArray &utf8)
+{
+    return QByteArray("\xef\xbb\xbf") + utf8;
+}
+
 // Runs a test inside a fresh, empty working directory, like a user's notes folder.
 class WorkingFolder final
 {
