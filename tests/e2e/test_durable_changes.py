@@ -78,6 +78,10 @@ def traced_program(launch, display, tmp_path):
     return start
 
 
+# Under strace every call of the program is slow, the more so when the machine is busy, so the
+# waits for what it does are long; each ends as soon as the thing waited for is there.
+STRACED_WAIT = 20
+
 # The middle of note 2's Delete button, in the window's pixels: the button stands 1320 twips
 # from the window's left edge and is 615 by 255 twips; 15 twips make a pixel at 96 dpi.
 NOTE2_DELETE_BUTTON = (108, 8)
@@ -92,20 +96,20 @@ def test_each_change_in_a_new_notes_folder_is_synced(traced_program, tmp_path):
         ui.click_into_note(slot)
         ui.type_text(f"note {slot}")
     ui.command(main, "Save All")
-    ui.wait_no_notes()
+    ui.wait_no_notes(timeout=STRACED_WAIT)
     assert sorted(p.name for p in folder.glob("Note?.TXT")) == ["Note1.TXT", "Note2.TXT", "Note3.TXT"]
 
     ui.command(main, "Restore")
-    ui.wait_for(lambda: ui.shown_notes() == ["Pinlet Note 1", "Pinlet Note 2", "Pinlet Note 3"], 10,
+    ui.wait_for(lambda: ui.shown_notes() == ["Pinlet Note 1", "Pinlet Note 2", "Pinlet Note 3"], STRACED_WAIT,
                 "Restore to show the three notes")
     note2 = ui.window_id("Pinlet Note 2")
     ui.click_window(note2, *NOTE2_DELETE_BUTTON)
-    ui.wait_window_gone(note2)
-    ui.wait_for(lambda: not (folder / "Note2.TXT").exists(), 5, "the Delete button to remove Note2.TXT")
+    ui.wait_window_gone(note2, STRACED_WAIT)
+    ui.wait_for(lambda: not (folder / "Note2.TXT").exists(), STRACED_WAIT, "the Delete button to remove Note2.TXT")
     ui.command(main, "Delete All")
-    ui.wait_no_notes()
+    ui.wait_no_notes(timeout=STRACED_WAIT)
     # The windows close as Delete All goes through the slots, each before its file moves.
-    ui.wait_for(lambda: not list(folder.glob("Note?.TXT")), 5, "Delete All to remove notes 1 and 3")
+    ui.wait_for(lambda: not list(folder.glob("Note?.TXT")), STRACED_WAIT, "Delete All to remove notes 1 and 3")
     assert ui.exit_with(main, proc, "alt+y") == 0, "Exit ends the program with status 0"
 
     trace = record.read_text(errors="replace")
