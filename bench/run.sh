@@ -172,50 +172,55 @@ for name in "${cases[@]}"; do
     "${med_hwm[$name]}" "$(ratio "${med_hwm[$name]}" "${med_hwm[bare]}")"
 done
 
+# Each benchmark program prints its table and then one line "result NAME=VALUE ...": the
+# table is shown, the figures are kept for the budgets, read back by figure BENCH NAME.
+declare -A results
+show() { # show BENCH OUTPUT
+  grep -v '^result ' <<< "$2"
+  results[$1]=" $(grep '^result ' <<< "$2")"
+}
+figure() { sed -E "s/.* $2=(-?[0-9.]+).*/\1/" <<< "${results[$1]}"; }
+# A benchmark program run on the private display; the run stops if it fails.
+display_bench() { # display_bench BENCH PROGRAM [ARGUMENTS...]
+  local name=$1 output
+  shift
+  output=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$@")
+  show "$name" "$output"
+}
+# A QtTest benchmark, the median of RUNS calls of each function, with its CSV made into a
+# table by an awk script; its own log is kept for when something fails.
+qtest_bench() { # qtest_bench NAME PROGRAM AWK-SCRIPT [AWK-ARGUMENTS...]
+  local name=$1 program=$2 script=$3
+  shift 3
+  (cd "$build" && "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$program" -median "$runs" \
+    -o "$work/$name.csv,csv" -o "$work/$name.txt,txt") ||
+    { cat "$work/$name.txt" >&2; echo "$0: the $name timings failed" >&2; exit 1; }
+  local table
+  table=$(awk -F, "$@" -f "$script" "$work/$name.csv")
+  show "$name" "$table"
+}
+
 echo
 # The in-process timings write real files: they run in the build folder, on the disk the
 # notes would live on, not in a memory file system.
-# QtTest takes the median of RUNS calls of each benchmark function; the table is made from its
-# CSV results, and its own log is kept for when something fails.
-(cd "$build" && "${clean_env[@]}" QT_QPA_PLATFORM=offscreen "$build/bench/pinlets-bench" -median "$runs" \
-  -o "$work/notebench.csv,csv" -o "$work/notebench.txt,txt") ||
-  { cat "$work/notebench.txt" >&2; echo "$0: the in-process timings failed" >&2; exit 1; }
-inproc=$(awk -F, -v runs="$runs" -v dir="$build" -f "$here/bench/notebench-table.awk" "$work/notebench.csv")
-grep -v '^result ' <<< "$inproc"
-result=$(grep '^result ' <<< "$inproc")
-value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< "$result"; }
+qtest_bench notebench "$build/bench/pinlets-bench" "$here/bench/notebench-table.awk" -v runs="$runs" -v dir="$build"
 
 echo
 # Keystroke to paint on the private display, with the recovery records written as the user
 # types and without them; the records go to the build folder's disk, as the notes would.
-keys=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-keystroke-bench" --dir "$build")
-grep -v '^result ' <<< "$keys"
-key_result=$(grep '^result ' <<< "$keys")
-key_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $key_result"; }
+display_bench keys "$build/bench/pinlets-keystroke-bench" --dir "$build"
 
 echo
 # A long session on the private display: the notes come and go, shown and painted each time.
-memory=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-memory-bench" --cycles "$cycles" --dir "$build")
-grep -v '^result ' <<< "$memory"
-memory_result=$(grep '^result ' <<< "$memory")
-memory_value() { sed -E "s/.* $1=(-?[0-9.]+).*/\1/" <<< " $memory_result"; }
+display_bench memory "$build/bench/pinlets-memory-bench" --cycles "$cycles" --dir "$build"
 
 echo
 # A note file's way from bytes to text, beside Qt's own conversions of the same bytes.
-(cd "$build" && "${clean_env[@]}" "$build/bench/pinlets-codec-bench" -median "$runs" \
-  -o "$work/codecbench.csv,csv" -o "$work/codecbench.txt,txt") ||
-  { cat "$work/codecbench.txt" >&2; echo "$0: the codec timings failed" >&2; exit 1; }
-codec=$(awk -F, -f "$here/bench/codecbench-table.awk" "$work/codecbench.csv")
-grep -v '^result ' <<< "$codec"
-codec_result=$(grep '^result ' <<< "$codec")
-codec_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $codec_result"; }
+qtest_bench codecbench "$build/bench/pinlets-codec-bench" "$here/bench/codecbench-table.awk"
 
 echo
 # One long line typed into, then the menu and a save, on the private display.
-long=$("${clean_env[@]}" QT_QPA_PLATFORM=xcb "$build/bench/pinlets-longline-bench" --dir "$build")
-grep -v '^result ' <<< "$long"
-long_result=$(grep '^result ' <<< "$long")
-long_value() { sed -E "s/.* $1=([0-9.]+).*/\1/" <<< " $long_result"; }
+display_bench long "$build/bench/pinlets-longline-bench" --dir "$build"
 
 verdict() { # verdict DESCRIPTION CONDITION-AS-AWK-EXPRESSION
   if awk "BEGIN { exit !($2) }"; then echo "PASS  $1"; else echo "MISS  $1"; fi
@@ -246,23 +251,23 @@ done
 text_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.1f", 10 * b / 1048576 }')
 verdict "resident memory, ten 1 MB notes: ${med_rss[pinlets-ten-big]} MB <= the bare window ${med_rss[bare]} MB + 3 x ${text_mb} MB of text ($(awk -v a="${med_rss[pinlets-ten-big]}" -v b="${med_rss[bare]}" -v t="$text_mb" 'BEGIN { printf "%+.1f MB, %.2f x the text", a - b, (a - b) / t }'))" \
   "${med_rss[pinlets-ten-big]} <= ${med_rss[bare]} + 3 * $text_mb"
-verdict "Restore of ten 1 MB notes (+events): $(value restore1m_ms) ms <= 150 ms" "$(value restore1m_ms) <= 150"
-verdict "Restore, theme and Save All for ten 64 KB notes: $(value total64_ms) ms < 50 ms" "$(value total64_ms) < 50"
+verdict "Restore of ten 1 MB notes (+events): $(figure notebench restore1m_ms) ms <= 150 ms" "$(figure notebench restore1m_ms) <= 150"
+verdict "Restore, theme and Save All for ten 64 KB notes: $(figure notebench total64_ms) ms < 50 ms" "$(figure notebench total64_ms) < 50"
 # A small note in the same window is the yardstick of each long-line figure.
 for step in key menu save; do
-  verdict "one long line: the $step waits $(long_value ${step}_ms) ms <= 50 ms (a small note: $(long_value small_${step}_ms) ms)" \
-    "$(long_value ${step}_ms) <= 50"
+  verdict "one long line: the $step waits $(figure long ${step}_ms) ms <= 50 ms (a small note: $(figure long small_${step}_ms) ms)" \
+    "$(figure long ${step}_ms) <= 50"
 done
-verdict "one long line: the first key after the note comes up, which brings in the rest of its text, waits $(long_value first_key_ms) ms <= 50 ms" \
-  "$(long_value first_key_ms) <= 50"
-echo "INFO  one long line: the menu, opened when idle, $(long_value idle_menu_ms) ms"
-verdict "keystroke to paint with recording: p99 $(key_value key_p99_on_ms) ms < 16.7 ms (one frame; without: $(key_value key_p99_off_ms) ms)" \
-  "$(key_value key_p99_on_ms) < 16.7"
-verdict "$(memory_value cycles) rounds of Save All + Restore: resident memory $(memory_value rss_start_kb) KB before, $(memory_value rss_end_kb) KB after, within 2 MB of the start ($(memory_value growth_kb) KB)" \
-  "$(memory_value growth_kb) <= 2048"
+verdict "one long line: the first key after the note comes up, which brings in the rest of its text, waits $(figure long first_key_ms) ms <= 50 ms" \
+  "$(figure long first_key_ms) <= 50"
+echo "INFO  one long line: the menu, opened when idle, $(figure long idle_menu_ms) ms"
+verdict "keystroke to paint with recording: p99 $(figure keys key_p99_on_ms) ms < 16.7 ms (one frame; without: $(figure keys key_p99_off_ms) ms)" \
+  "$(figure keys key_p99_on_ms) < 16.7"
+verdict "$(figure memory cycles) rounds of Save All + Restore: resident memory $(figure memory rss_start_kb) KB before, $(figure memory rss_end_kb) KB after, within 2 MB of the start ($(figure memory growth_kb) KB)" \
+  "$(figure memory growth_kb) <= 2048"
 # Noise on the small sizes can push k a little above 1; a cost that grows with the square of
 # the size shows as k near 2.
-verdict "growth with note size no worse than linear: worst k = $(value worst_growth_k) <= 1.2" \
-  "$(value worst_growth_k) <= 1.2"
-echo "INFO  decoding 1 MB of Windows-1252 prose: $(codec_value decode_prose_ms) ms, against $(codec_value latin1_prose_ms) ms for Qt's Latin-1 conversion ($(ratio "$(codec_value decode_prose_ms)" "$(codec_value latin1_prose_ms)") of it)"
-echo "INFO  decoding 1 MB of UTF-8 behind the mark: $(codec_value decode_utf8_ms) ms, against $(codec_value utf8_utf8_ms) ms for Qt's UTF-8 conversion ($(ratio "$(codec_value decode_utf8_ms)" "$(codec_value utf8_utf8_ms)") of it)"
+verdict "growth with note size no worse than linear: worst k = $(figure notebench worst_growth_k) <= 1.2" \
+  "$(figure notebench worst_growth_k) <= 1.2"
+echo "INFO  decoding 1 MB of Windows-1252 prose: $(figure codecbench decode_prose_ms) ms, against $(figure codecbench latin1_prose_ms) ms for Qt's Latin-1 conversion ($(ratio "$(figure codecbench decode_prose_ms)" "$(figure codecbench latin1_prose_ms)") of it)"
+echo "INFO  decoding 1 MB of UTF-8 behind the mark: $(figure codecbench decode_utf8_ms) ms, against $(figure codecbench utf8_utf8_ms) ms for Qt's UTF-8 conversion ($(ratio "$(figure codecbench decode_utf8_ms)" "$(figure codecbench utf8_utf8_ms)") of it)"
