@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <limits>
@@ -23,6 +24,8 @@ constexpr int goesOnWithLine = QTextFormat::UserProperty + 2;
 constexpr QChar standIn = QChar::ReplacementCharacter;
 // How far back from the end of a long line's block a blank is looked for, to cut there.
 constexpr qsizetype blankReach = 200;
+// How many characters of a text's rest go in at each idle moment while its area has the keyboard.
+constexpr qsizetype idleFillStep = 256 * 1024;
 
 // The document's own frame and paragraph marks, and the stand-in itself.
 bool isHeldApart(QChar c)
@@ -126,69 +129,59 @@ Stop insertShown(QTextCursor &cursor, const QString &text, qsizetype from, bool 
     return {size, false};
 }
 
-// The text between two document positions: blocks joined with CR LF unless the second goes on
-// with the line of the first, a soft line break (Shift+Enter) as CR LF too, stand-ins as the
-// characters they hold. The document's own conversion to plain text would turn held
-// characters into line breaks and no-break spaces into blanks. The raw text has one character
-// for each document position.
-QString textBetween(const QTextDocument *document, int from, int to)
+// Appends the note's text of the fragment's characters between two document positions: stand-ins
+// as the characters they hold, a soft line break (Shift+Enter) as CR LF. The document's own
+// conversion to plain text would turn held characters into line breaks and no-break spaces
+// into blanks. A letter typed next to a stand-in may take its format too, but only a U+FFFD is
+// read as a stand-in, and a U+FFFD that comes in is always inserted marked with itself.
+void appendFragment(QString &text, const QTextFragment &fragment, int from, int to)
 {
-    const QString raw = document->toRawText();
-    to = std::min<int>(to, raw.size());
-    // The seams inside lines, in document order: the block separator before each block that
-    // goes on with a line.
-    std::vector<int> seams;
-    for (QTextBlock block = document->findBlock(from).next(); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (goesOn(block))
-            seams.push_back(block.position() - 1);
-    }
-    // The stand-ins, in document order: each U+FFFD whose format holds a character. A letter
-    // typed next to one may take its format too, but only a U+FFFD is read as a stand-in, and
-    // a U+FFFD that comes in is always inserted marked with itself.
-    std::vector<std::pair<int, QChar>> held;
-    QTextBlock block;
-    QTextBlock::iterator fragments;
-    for (qsizetype at = raw.indexOf(standIn, from); at >= 0 && at < to; at = raw.indexOf(standIn, at + 1)) {
-        if (!block.contains(int(at))) {
-            block = document->findBlock(int(at));
-            fragments = block.begin();
-        }
-        while (!fragments.atEnd()
-               && fragments.fragment().position() + fragments.fragment().length() <= at)
-            ++fragments;
-        if (fragments.atEnd())
-            continue;
-        const QVariant character = fragments.fragment().charFormat().property(heldCharacter);
-        if (character.isValid())
-            held.emplace_back(int(at), QChar(char16_t(character.toInt())));
-    }
-    // One pass, copying the runs between the characters it changes; a line break takes two.
-    QString text;
-    text.reserve(qsizetype(to - from) + document->blockCount() + 16);
-    const QChar *chars = raw.constData();
-    auto next = held.cbegin();
-    auto seam = seams.cbegin();
-    qsizetype run = from;
-    for (qsizetype at = from; at < to; ++at) {
+    const int start = std::max(from, fragment.position());
+    const int stop = std::min(to, fragment.position() + fragment.length());
+    if (stop <= start)
+        return;
+    const QString characters = fragment.text();
+    const QVariant held = fragment.charFormat().property(heldCharacter);
+    const QChar *chars = characters.constData() + (start - fragment.position());
+    const qsizetype size = stop - start;
+    qsizetype run = 0;
+    for (qsizetype at = 0; at < size; ++at) {
         const QChar c = chars[at];
-        if (c != QChar::ParagraphSeparator && c != QChar::LineSeparator && c != standIn)
+        if (c != QChar::LineSeparator && !(c == standIn && held.isValid()))
             continue;
         text.append(chars + run, at - run);
         run = at + 1;
-        if (next != held.cend() && next->first == at) {
-            text.append(next->second);
-            ++next;
-        } else if (c == standIn) {
-            text.append(c);
-        } else if (seam != seams.cend() && *seam == at) {
-            ++seam;
-        } else {
+        if (c == QChar::LineSeparator)
             text.append(QLatin1String("\r\n"));
-        }
+        else
+            text.append(QChar(char16_t(held.toInt())));
     }
-    text.append(chars + run, to - run);
+    text.append(chars + run, size - run);
+}
+
+// The text between two document positions: blocks joined with CR LF unless the second goes on
+// with the line of the first, fragment by fragment as above. Each block separator is the
+// document position just before its block.
+QString textBetween(const QTextDocument *document, int from, int to)
+{
+    to = std::min(to, document->characterCount() - 1);
+    QString text;
+    text.reserve(std::max(0, to - from) + 16);
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int separator = block.position() - 1;
+        if (separator >= from && separator < to && !goesOn(block))
+            text.append(QLatin1String("\r\n"));
+        for (QTextBlock::iterator fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            appendFragment(text, fragment.fragment(), from, to);
+    }
     return text;
+}
+
+// A block's share of the note's text: the line break before it, if any, and its characters.
+QString textOfBlock(const QTextBlock &block)
+{
+    return textBetween(block.document(), std::max(0, block.position() - 1), block.position() + block.length() - 1);
 }
 } // namespace
 
@@ -206,6 +199,7 @@ NoteTextEdit::NoteTextEdit(QWidget *parent) : QPlainTextEdit(parent)
         if (changed)
             completeFilling();
     });
+    connect(QPlainTextEdit::document(), &QTextDocument::contentsChange, this, &NoteTextEdit::blocksChanged);
     connect(QPlainTextEdit::document(), &QTextDocument::contentsChanged, this, [this] { m_editedText.reset(); });
 }
 
@@ -216,11 +210,63 @@ QString NoteTextEdit::text() const
     // Every character the user typed is kept (plain text would turn no-break spaces into
     // blanks). An unpaired surrogate stays as it is here; the file gets U+FFFD for it.
     // Saving and the recovery records may each ask for it before the next change.
-    if (!m_editedText) {
-        const QTextDocument *whole = document();
-        m_editedText = textBetween(whole, 0, whole->characterCount() - 1);
+    if (m_editedText)
+        return *m_editedText;
+    const QTextDocument *whole = document();
+    if (m_blockTexts && qsizetype(m_blockTexts->size()) != whole->blockCount())
+        m_blockTexts.reset();
+    if (!m_blockTexts) {
+        std::vector<QString> texts;
+        texts.reserve(std::size_t(whole->blockCount()));
+        for (QTextBlock block = whole->firstBlock(); block.isValid(); block = block.next())
+            texts.push_back(textOfBlock(block));
+        m_blockTexts = std::move(texts);
     }
+    qsizetype size = 0;
+    for (const QString &part : *m_blockTexts)
+        size += part.size();
+    QString text;
+    text.reserve(size);
+    for (const QString &part : *m_blockTexts)
+        text.append(part);
+    m_editedText = std::move(text);
     return *m_editedText;
+}
+
+void NoteTextEdit::blocksChanged(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    m_editedText.reset();
+    if (!m_blockTexts)
+        return;
+    // The blocks from the one the change starts in to the one it ends in replace as many
+    // blocks as they are, less the blocks the change added; the rest keep their texts.
+    std::vector<QString> &texts = *m_blockTexts;
+    const QTextDocument *whole = QPlainTextEdit::document();
+    const int last = whole->characterCount() - 1;
+    const QTextBlock first = whole->findBlock(std::clamp(position, 0, last));
+    const QTextBlock end = whole->findBlock(std::clamp(position + added, 0, last));
+    const qsizetype from = first.blockNumber();
+    const qsizetype now = qsizetype(end.blockNumber()) - from + 1;
+    const qsizetype before = now - (whole->blockCount() - qsizetype(texts.size()));
+    if (!first.isValid() || !end.isValid() || now < 1 || before < 1 || from + before > qsizetype(texts.size())) {
+        m_blockTexts.reset();
+        return;
+    }
+    std::vector<QString> changed;
+    changed.reserve(std::size_t(now));
+    for (QTextBlock block = first;; block = block.next()) {
+        changed.push_back(textOfBlock(block));
+        if (block == end)
+            break;
+    }
+    const auto at = texts.begin() + from;
+    const qsizetype common = std::min(before, now);
+    std::move(changed.begin(), changed.begin() + common, at);
+    if (before > now)
+        texts.erase(at + common, at + before);
+    else
+        texts.insert(at + common, std::make_move_iterator(changed.begin() + common), std::make_move_iterator(changed.end()));
 }
 
 void NoteTextEdit::setText(const QString &text)
@@ -233,6 +279,7 @@ void NoteTextEdit::setText(const QString &text)
 void NoteTextEdit::fill(const QString &text)
 {
     m_restFrom = -1;
+    m_fillTimer.stop();
     // Until the area has its size, nothing says what a screenful is; a screen reader gets all.
     const bool lazily = m_shownOnce && !QAccessible::isActive();
     QTextDocument *filled = QPlainTextEdit::document();
@@ -247,11 +294,15 @@ void NoteTextEdit::fill(const QString &text)
     filled->setUndoRedoEnabled(true);
     QPlainTextEdit::moveCursor(QTextCursor::Start);
     filled->setModified(false);
+    m_blockTexts.reset();
+    m_editedText.reset();
     // The rest waits in the text as it was set, which the area keeps anyway.
     if (stop.at < text.size()) {
         m_restFrom = stop.at;
         m_restGoesOnWithLine = stop.goesOnWithLine;
         m_filledFor = viewport()->size();
+        if (hasFocus())
+            m_fillTimer.start(0, this);
     }
 }
 
@@ -265,8 +316,14 @@ qsizetype NoteTextEdit::screenfulLength() const
 
 void NoteTextEdit::completeFilling()
 {
+    fillMore(std::numeric_limits<qsizetype>::max());
+}
+
+void NoteTextEdit::fillMore(qsizetype budget)
+{
     if (m_restFrom < 0)
         return;
+    // Nothing asks for the rest while it goes in.
     const qsizetype from = std::exchange(m_restFrom, -1);
     QTextDocument *filled = QPlainTextEdit::document();
     const bool modified = filled->isModified();
@@ -274,13 +331,14 @@ void NoteTextEdit::completeFilling()
     const int anchor = QPlainTextEdit::textCursor().anchor();
     const int position = QPlainTextEdit::textCursor().position();
     const int scrolled = verticalScrollBar()->value();
-    // The text was there all along as far as anyone listening knows: nothing changed.
+    // The text was there all along as far as anyone listening knows: nothing changed. Nothing
+    // was typed yet either (a key puts all of the rest in first), so no step to undo is lost.
     const QSignalBlocker quiet(this);
     filled->setUndoRedoEnabled(false);
     QTextCursor cursor(filled);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    insertShown(cursor, m_setText, from, m_restGoesOnWithLine);
+    const Stop stop = insertShown(cursor, m_setText, from, m_restGoesOnWithLine, budget);
     cursor.endEditBlock();
     filled->setUndoRedoEnabled(true);
     // A cursor at the end of the part filled has moved on with the insertion; it goes back.
@@ -290,6 +348,12 @@ void NoteTextEdit::completeFilling()
     QPlainTextEdit::setTextCursor(after);
     verticalScrollBar()->setValue(scrolled);
     filled->setModified(modified);
+    if (stop.at < m_setText.size()) {
+        m_restFrom = stop.at;
+        m_restGoesOnWithLine = stop.goesOnWithLine;
+    } else {
+        m_fillTimer.stop();
+    }
 }
 
 QTextDocument *NoteTextEdit::document() const
@@ -387,7 +451,27 @@ void NoteTextEdit::focusInEvent(QFocusEvent *event)
     // A screen reader started after the text was set reads from the whole document.
     if (QAccessible::isActive())
         completeFilling();
+    // The keyboard is here: the rest goes in while the program waits for the first key.
+    if (isFillingLazily())
+        m_fillTimer.start(0, this);
     QPlainTextEdit::focusInEvent(event);
+}
+
+void NoteTextEdit::focusOutEvent(QFocusEvent *event)
+{
+    // A note nobody types into keeps only its screenful.
+    m_fillTimer.stop();
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+void NoteTextEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_fillTimer.timerId()) {
+        QPlainTextEdit::timerEvent(event);
+        return;
+    }
+    // A step takes a few milliseconds, so a key pressed meanwhile waits no longer than that.
+    fillMore(idleFillStep);
 }
 
 void NoteTextEdit::keyPressEvent(QKeyEvent *event)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
 
 #include <optional>
+#include <vector>
 
 class QMimeData;
 
@@ -23,7 +25,9 @@ class QMimeData;
 //
 // A long text set into a shown area goes into the document a screenful first; the rest follows
 // before anything could see or change past it (a key, a click, the wheel, a drop, a menu, a
-// screen reader, or a call below that hands out the document or its cursor).
+// screen reader, or a call below that hands out the document or its cursor). While the area
+// has the keyboard, the rest goes in a step at a time whenever the program is idle, so that
+// the first key finds it there.
 class NoteTextEdit final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -64,6 +68,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -73,6 +79,10 @@ private:
     void fill(const QString &text);
     // Puts the rest of a lazily filled text into the document, as if it had been there all along.
     void completeFilling();
+    // Puts up to about this many more characters of it in.
+    void fillMore(qsizetype budget);
+    // Keeps the text of each block up to date with a change of the document.
+    void blocksChanged(int position, int removed, int added);
     // The number of characters that fill the visible area generously, at the least.
     qsizetype screenfulLength() const;
     // Inserts at the cursor, replacing the selection, as one step to undo.
@@ -84,6 +94,10 @@ private:
     QString m_setText;
     // The text read back from the document, until the document next changes.
     mutable std::optional<QString> m_editedText;
+    // Each block's share of that text, from the first reading after an edit on: a change then
+    // costs its own blocks, and reading the text a copy.
+    mutable std::optional<std::vector<QString>> m_blockTexts;
+    QBasicTimer m_fillTimer;
     // Where the part of m_setText not yet in the document begins (-1: none).
     qsizetype m_restFrom = -1;
     bool m_restGoesOnWithLine = false;

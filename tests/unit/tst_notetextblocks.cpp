@@ -1,7 +1,9 @@
+#include "io/linebreaks.h"
 #include "notes/notetextedit.h"
 #include "widgets/twips.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QClipboard>
 #include <QTest>
 #include <QTextBlock>
@@ -220,6 +222,115 @@ private slots:
         press(edit, keys);
         QCOMPARE(edit->text().size(), expected.size());
         QCOMPARE(edit->text(), expected);
+
+        // The same keys with the text read after each, as the recovery records read it while
+        // a person types: what is kept from one reading to the next follows every key.
+        ShownArea readAlong(text);
+        QVERIFY(readAlong.isShown());
+        if (!clipboard.isEmpty())
+            QGuiApplication::clipboard()->setText(clipboard);
+        for (const QChar key : keys) {
+            press(readAlong.edit(), QString(key));
+            QVERIFY(!readAlong.edit()->text().isNull());
+        }
+        QCOMPARE(readAlong.edit()->text(), expected);
+    }
+
+    // Random keys into a long text, the text read after every key in one area and only at the
+    // end in the other: both read back the same text after the same keys.
+    void textReadAlongTheKeysIsTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("seed");
+        const QString held = u16(u"a\ufdd0b\u2029c\ufffdd\ufdd1e");
+        for (uint seed = 1; seed <= 4; ++seed) {
+            QTest::addRow("many lines, seed %u", seed) << manyLines(400) << seed;
+            QTest::addRow("a long line of digits, seed %u", seed) << longLine(20000, false) << seed;
+            QTest::addRow("a long line of words, seed %u", seed) << longLine(20000, true) << seed;
+            QTest::addRow("held characters and long lines, seed %u", seed)
+                << longLine(9000, true) + held + "\r\n" + held + longLine(9000, false) + "\rend" << seed;
+        }
+    }
+    void textReadAlongTheKeysIsTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, seed);
+        ShownArea alongside(text);
+        ShownArea atEnd(text);
+        QVERIFY(alongside.isShown());
+        QVERIFY(atEnd.isShown());
+        QRandomGenerator random(seed);
+        const QList<QKeyCombination> moves = {
+            Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown,
+            Qt::ControlModifier | Qt::Key_End, Qt::ControlModifier | Qt::Key_Home, Qt::ShiftModifier | Qt::Key_Right,
+            Qt::ShiftModifier | Qt::Key_Down, Qt::ShiftModifier | Qt::Key_End};
+        const QList<QKeyCombination> edits = {
+            Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::ShiftModifier | Qt::Key_Return,
+            Qt::ControlModifier | Qt::Key_Backspace, Qt::ControlModifier | Qt::Key_Delete,
+            Qt::ControlModifier | Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z,
+            Qt::ControlModifier | Qt::Key_V};
+        const QStringList typed = {"x", " ", u16(u"\u2029"), u16(u"\ufdd0"), u16(u"\ufffd"), u16(u"\u00e9"), "Q"};
+        const QString pasted = QStringLiteral("pasted\nover two lines ") + longLine(5000, true);
+        QGuiApplication::clipboard()->setText(pasted);
+        for (int step = 0; step < 300; ++step) {
+            const int kind = random.bounded(3);
+            // Both areas take the very same key: the generator is asked once per step.
+            QKeyCombination key;
+            QString letter;
+            if (kind == 0) {
+                key = moves.at(random.bounded(int(moves.size())));
+            } else if (kind == 1) {
+                key = edits.at(random.bounded(int(edits.size())));
+            } else {
+                letter = typed.at(random.bounded(int(typed.size())));
+            }
+            for (ShownArea *area : {&alongside, &atEnd}) {
+                if (letter.isEmpty()) {
+                    QTest::keyClick(area->edit(), key.key(), key.keyboardModifiers());
+                } else {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+                    QApplication::sendEvent(area->edit(), &press);
+                }
+            }
+            // Copying all of it reads the document itself, with line feeds.
+            NoteTextEdit *edit = alongside.edit();
+            const QTextCursor before = edit->textCursor();
+            edit->selectAll();
+            edit->copy();
+            edit->setTextCursor(before);
+            QCOMPARE(LineBreaks::toLineFeeds(edit->text()), QGuiApplication::clipboard()->text());
+            QGuiApplication::clipboard()->setText(pasted);
+        }
+        QVERIFY(alongside.edit()->isEdited());
+        QCOMPARE(alongside.edit()->text().size(), atEnd.edit()->text().size());
+        QCOMPARE(alongside.edit()->text(), atEnd.edit()->text());
+    }
+
+    // An area that has the keyboard takes the rest of its text while the program is idle, so
+    // the first key finds it there; one without the keyboard keeps its screenful.
+    void areaWithTheKeyboardFillsWhenIdle()
+    {
+        const QString lines = manyLines(30000);
+        ShownArea typedInto(lines);
+        ShownArea aside(lines);
+        QVERIFY(typedInto.isShown());
+        QVERIFY(aside.isShown());
+        typedInto.edit()->activateWindow();
+        typedInto.edit()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(typedInto.edit()));
+        QTRY_VERIFY(!typedInto.edit()->isFillingLazily());
+        QCOMPARE(typedInto.filledSoFar()->blockCount(), 30001);
+        QVERIFY(aside.edit()->isFillingLazily());
+        QVERIFY(aside.filledSoFar()->blockCount() < 30001);
+        // Filled so, nothing was changed and nothing is there to undo.
+        QVERIFY(!typedInto.edit()->isEdited());
+        QVERIFY(!typedInto.filledSoFar()->isUndoAvailable());
+        QCOMPARE(typedInto.edit()->textCursor().position(), 0);
+        QCOMPARE(typedInto.edit()->text(), lines);
+        press(typedInto.edit(), QString("!\x05?"));
+        QCOMPARE(typedInto.edit()->text(), "!" + lines + "?");
+        press(typedInto.edit(), QString("\x1a\x1a"));
+        QCOMPARE(typedInto.edit()->text(), lines);
     }
 
     // Everything a person or a program does that could reach past the first screenful fills in
