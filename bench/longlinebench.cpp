@@ -130,8 +130,10 @@ struct Figures
     std::vector<double> menu;
     std::vector<double> save;
     std::vector<double> idleMenu;
-    // The text taken out of the edited text area, as Save All and the records take it.
+    // The text taken out of the edited text area, as Save All and the records take it: the
+    // first time after an edit, and again after one more key.
     std::vector<double> take;
+    std::vector<double> takeAgain;
 };
 
 double worst(const std::vector<double> &times)
@@ -200,6 +202,15 @@ void run(MainWindow &window, int keyNumber, Figures &figures)
         if (text.isEmpty())
             qFatal("the note lost its text");
     }
+    keyToPaint(edit, keyNumber);
+    {
+        QElapsedTimer taking;
+        taking.start();
+        const QString text = edit->text();
+        figures.takeAgain.push_back(msSince(taking));
+        if (text.isEmpty())
+            qFatal("the note lost its text");
+    }
     runEventsFor(100);
 
     auto openMenu = [&](bool keyFirst) {
@@ -248,7 +259,7 @@ Figures measure(MainWindow &window, const QByteArray &note, int runs)
         run(window, 3 * i, figures);
     // Every key typed went into the file with Save All.
     QFile saved(NoteFile::noteFileName(1));
-    if (!saved.open(QIODevice::ReadOnly) || saved.size() < note.size() + 4 * (runs + 1))
+    if (!saved.open(QIODevice::ReadOnly) || saved.size() < note.size() + 5 * (runs + 1))
         qFatal("the typed keys are not all in the note's file");
     return figures;
 }
@@ -256,10 +267,11 @@ Figures measure(MainWindow &window, const QByteArray &note, int runs)
 void print(const char *what, const Figures &f)
 {
     std::printf("%-18s first key %7.1f / %7.1f   key %6.1f / %6.1f   menu after a key %6.1f / %6.1f"
-                "   Save All after a key %7.1f / %7.1f   menu alone %6.1f / %6.1f   text taken %6.1f / %6.1f\n",
+                "   Save All after a key %7.1f / %7.1f   menu alone %6.1f / %6.1f   text taken %6.1f / %6.1f"
+                "   again after a key %6.1f / %6.1f\n",
                 what, median(f.firstKey), worst(f.firstKey), median(f.key), worst(f.key), median(f.menu),
                 worst(f.menu), median(f.save), worst(f.save), median(f.idleMenu), worst(f.idleMenu), median(f.take),
-                worst(f.take));
+                worst(f.take), median(f.takeAgain), worst(f.takeAgain));
 }
 
 } // namespace
