@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -47,7 +48,6 @@ MainWindow::MainWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pinlets 2.0"));
     setAccessibleName(windowTitle());
-    setWindowIcon(Pictures::programIcon());
 
     auto *inner = new QWidget(this);
     inner->setObjectName(QStringLiteral("innerArea"));
@@ -66,7 +66,10 @@ MainWindow::MainWindow(QWidget *parent)
     centreOnScreen();
     m_session.startUp();
     setUpTrayIcon();
-    m_session.watchFolder();
+    // The first frame does not wait for the watch: it starts on the first turn of the event
+    // loop, once the window is shown, and then reads every note file once, so that what another
+    // program changed while the program started is taken in all the same.
+    QTimer::singleShot(0, &m_session, &NotesSession::watchFolder);
 }
 
 MainWindow::~MainWindow() = default;

@@ -4,7 +4,9 @@
 #include "widgets/twips.h"
 #include "widgets/windowiconengine.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmapCache>
 
 namespace Pictures {
@@ -16,7 +18,11 @@ QPixmap cached(const QString &path)
 {
     QPixmap picture;
     if (!QPixmapCache::find(path, &picture)) {
-        picture.load(path);
+        // PNG and XPM are read by Qt itself: named, never guessed, the format asks no image
+        // plugin, where guessing loads every plugin installed (and the libraries behind them).
+        QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        picture = QPixmap::fromImage(reader.read());
         QPixmapCache::insert(path, picture);
     }
     return picture;

@@ -109,6 +109,45 @@ private slots:
         QCOMPARE(big.size(), qint64(17 * 1024 * 1024));
     }
 
+    // Another program (a sync client) may change the note files while the program starts,
+    // after the notes were read and before the folder is watched: that change is taken in
+    // once the event loop runs, as any later one would be.
+    void changeDuringTheStartIsTakenIn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("scene");
+        QTest::newRow("a shown note's text replaced")
+            << "replace 2" << QStringList{"2 shown: two, from elsewhere", "5 hidden: "};
+        QTest::newRow("a note file made") << "make 5" << QStringList{"2 shown: two", "5 shown: five"};
+        QTest::newRow("a shown note's file removed") << "remove 2" << QStringList{"2 closed", "5 hidden: "};
+    }
+    void changeDuringTheStartIsTakenIn()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, scene);
+        StandInProgram program;
+        putFile("Note2.TXT", "two\r\n");
+        MainWindow &window = program.open();
+        NoteSlots &notes = noteSlotsOf(window);
+        QCOMPARE(notes.state(2), SlotState::Shown);
+        if (change == "replace 2")
+            putFile("Note2.TXT", "two, from elsewhere\r\n");
+        else if (change == "make 5")
+            putFile("Note5.TXT", "five\r\n");
+        else
+            QVERIFY(QFile::remove("Note2.TXT"));
+        const auto sceneNow = [&notes] {
+            QStringList now;
+            for (int slot : {2, 5}) {
+                const NoteWindow *note = notes.existingWindow(slot);
+                now << (note ? QString("%1 %2: %3").arg(slot).arg(note->isVisible() ? "shown" : "hidden", note->text())
+                             : QString("%1 closed").arg(slot));
+            }
+            return now;
+        };
+        QTRY_COMPARE(sceneNow(), scene);
+    }
+
     // Only the first 1 MiB of the colour file is read, and never from anything but a file.
     void colourFileReadIsBounded_data()
     {
