@@ -98,14 +98,16 @@ void NoteRecorder::edited(int slot)
         s.timer->start(quietMs);
 }
 
+bool NoteRecorder::isEdited(int slot) const
+{
+    return m_notes.state(slot) == SlotState::Shown && m_notes.existingWindow(slot)->textEdit()->isEdited();
+}
+
 std::optional<QString> NoteRecorder::editedText(int slot) const
 {
-    if (m_notes.state(slot) != SlotState::Shown)
+    if (!isEdited(slot))
         return std::nullopt;
-    NoteWindow *note = m_notes.existingWindow(slot);
-    if (!note->textEdit()->isEdited())
-        return std::nullopt;
-    return note->text();
+    return m_notes.existingWindow(slot)->text();
 }
 
 QByteArray NoteRecorder::baseFor(int slot)
@@ -158,7 +160,7 @@ void NoteRecorder::drop(int slot)
 void NoteRecorder::dropSettled()
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        if (editedText(slot))
+        if (isEdited(slot))
             continue;
         drop(slot);
         if (m_notes.state(slot) != SlotState::Shown) {
@@ -186,7 +188,8 @@ void NoteRecorder::dropNow(int slot)
 void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
 {
     Slot &s = at(slot);
-    if (!m_store.isValid() || (!s.recorded && !editedText(slot)))
+    // Whether the note was typed into is all that is asked: the save has the text already.
+    if (!m_store.isValid() || (!s.recorded && !isEdited(slot)))
         return;
     s.timer->stop();
     // A record still being made of an earlier text is not waited for; one being written is.

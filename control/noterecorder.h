@@ -93,7 +93,8 @@ private:
     };
 
     void edited(int slot);
-    // The note's text while it is shown and edited since it was read.
+    // Whether the note is shown and edited since it was read, and its text while it is.
+    bool isEdited(int slot) const;
     std::optional<QString> editedText(int slot) const;
     QByteArray baseFor(int slot);
     void record(int slot);
