@@ -9,14 +9,24 @@
 namespace {
 
 // When the note file already holds these very bytes there is nothing to keep: the slot's
-// record goes instead. True when a record on the disk holds the bytes, or none is needed.
-bool keep(const RecordStore &store, const RecordFormat::Record &record)
+// record goes instead. Nothing is written once a newer write of the slot overtakes this one;
+// the last look is taken just before the write, after the slow steps.
+void keep(const RecordStore &store, int slot, const QByteArray &base, const QString &text,
+          const std::atomic<quint64> &newest, quint64 number)
 {
-    if (NoteFile::readNoteBytes(record.slot) == record.noteBytes) {
-        store.drop(record.slot);
-        return true;
-    }
-    return bool(store.store(record));
+    auto overtaken = [&newest, number] { return newest.load() != number; };
+    if (overtaken())
+        return;
+    const QByteArray bytes = NoteFile::encodeNoteText(text);
+    if (overtaken())
+        return;
+    const bool fileHoldsIt = NoteFile::readNoteBytes(slot) == bytes;
+    if (overtaken())
+        return;
+    if (fileHoldsIt)
+        store.drop(slot);
+    else
+        store.store({slot, base, bytes});
 }
 
 } // namespace
@@ -88,14 +98,16 @@ void NoteRecorder::edited(int slot)
         s.timer->start(quietMs);
 }
 
+bool NoteRecorder::isEdited(int slot) const
+{
+    return m_notes.state(slot) == SlotState::Shown && m_notes.existingWindow(slot)->textEdit()->isEdited();
+}
+
 std::optional<QString> NoteRecorder::editedText(int slot) const
 {
-    if (m_notes.state(slot) != SlotState::Shown)
+    if (!isEdited(slot))
         return std::nullopt;
-    NoteWindow *note = m_notes.existingWindow(slot);
-    if (!note->textEdit()->isEdited())
-        return std::nullopt;
-    return note->text();
+    return m_notes.existingWindow(slot)->text();
 }
 
 QByteArray NoteRecorder::baseFor(int slot)
@@ -122,10 +134,11 @@ void NoteRecorder::record(int slot)
     if (!m_thread.isRunning())
         m_thread.start();
     // Only taking the text costs this thread; a long note is encoded with the writing.
+    const quint64 number = ++s.newest;
     QMetaObject::invokeMethod(
         m_writer,
-        [store = &m_store, slot, base = baseFor(slot), text = *text] {
-            keep(*store, {slot, base, NoteFile::encodeNoteText(text)});
+        [store = &m_store, slot, base = baseFor(slot), text = *text, newest = &s.newest, number] {
+            keep(*store, slot, base, text, *newest, number);
         },
         Qt::QueuedConnection);
 }
@@ -136,6 +149,7 @@ void NoteRecorder::drop(int slot)
     s.timer->stop();
     if (!std::exchange(s.recorded, false))
         return;
+    overtake(slot);
     // The record kept just before a save is written on this thread, and may be the only one
     // so far: the writing thread must run to remove it.
     if (!m_thread.isRunning())
@@ -146,7 +160,7 @@ void NoteRecorder::drop(int slot)
 void NoteRecorder::dropSettled()
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        if (editedText(slot))
+        if (isEdited(slot))
             continue;
         drop(slot);
         if (m_notes.state(slot) != SlotState::Shown) {
@@ -156,10 +170,16 @@ void NoteRecorder::dropSettled()
     }
 }
 
+void NoteRecorder::overtake(int slot)
+{
+    ++at(slot).newest;
+}
+
 void NoteRecorder::dropNow(int slot)
 {
     Slot &s = at(slot);
     s.timer->stop();
+    overtake(slot);
     waitForWrites();
     if (std::exchange(s.recorded, false))
         m_store.drop(slot);
@@ -168,9 +188,12 @@ void NoteRecorder::dropNow(int slot)
 void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
 {
     Slot &s = at(slot);
-    if (!m_store.isValid() || (!s.recorded && !editedText(slot)))
+    // Whether the note was typed into is all that is asked: the save has the text already.
+    if (!m_store.isValid() || (!s.recorded && !isEdited(slot)))
         return;
     s.timer->stop();
+    // A record still being made of an earlier text is not waited for; one being written is.
+    overtake(slot);
     waitForWrites();
     s.recorded = true;
     // A record that cannot be written now leaves the earlier one: should the save then be cut
@@ -208,4 +231,11 @@ void NoteRecorder::waitForWrites()
     if (!m_thread.isRunning())
         return;
     QMetaObject::invokeMethod(m_writer, [] {}, Qt::BlockingQueuedConnection);
+}
+
+void NoteRecorder::runAfterWrites(std::function<void()> task)
+{
+    if (!m_thread.isRunning())
+        m_thread.start();
+    QMetaObject::invokeMethod(m_writer, std::move(task), Qt::QueuedConnection);
 }

@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -17,7 +19,9 @@ class QTimer;
 // Keeps what is typed into the notes in their recovery records. A record is written a short
 // while after the typing stops (and at least once a second during a long burst), on a thread
 // of its own, so that a slow disk never holds up a keystroke; writes reach the disk in the
-// order they were asked for. Before a typed note is saved, its record is written once more,
+// order they were asked for. A record that a newer write of the same slot overtakes before it
+// is written (a record asked for since, the record kept before a save, or its removal) is not
+// written at all, so neither a save nor a later record waits for it. Before a typed note is saved, its record is written once more,
 // with the very bytes of the save, and it goes once the save is done: a record that a crash
 // leaves behind then either holds what its note file holds, or a text the file never got.
 // Without a records folder nothing is recorded.
@@ -66,8 +70,11 @@ public:
     // The absolute path of the slot's live record.
     QString recordPath(int slot) const;
 
-    // Returns once every write asked for so far has been done.
+    // Returns once every write asked for so far has been done or overtaken.
     void waitForWrites();
+    // Runs the task on the writing thread, after every write asked for so far and before any
+    // asked for later: the tests hold the thread with it.
+    void runAfterWrites(std::function<void()> task);
 
 private:
     struct Slot
@@ -80,15 +87,21 @@ private:
         // start and Restore would cost more than all the rest of reading them.
         std::optional<std::optional<QByteArray>> taken;
         bool recorded = false;
+        // The number of the slot's newest write, read by the writing thread too: a record
+        // whose number is no longer this one has been overtaken, and is not written.
+        std::atomic<quint64> newest = 0;
     };
 
     void edited(int slot);
-    // The note's text while it is shown and edited since it was read.
+    // Whether the note is shown and edited since it was read, and its text while it is.
+    bool isEdited(int slot) const;
     std::optional<QString> editedText(int slot) const;
     QByteArray baseFor(int slot);
     void record(int slot);
     void drop(int slot);
     void keepBeforeSave(int slot, const QByteArray &bytes);
+    // Every write of the slot's that is still to come is overtaken by the one asked for now.
+    void overtake(int slot);
     Slot &at(int slot) { return m_slots[static_cast<std::size_t>(slot - 1)]; }
 
     NoteSlots &m_notes;

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <optional>
@@ -60,6 +61,8 @@ void decodeBlock(const unsigned char *in, char16_t *out)
 #endif
 }
 
+constexpr qsizetype encodeBlockSize = 16;
+
 // The byte for a character, or -1 when Windows-1252 has none.
 int byteFor(char16_t c)
 {
@@ -70,6 +73,48 @@ int byteFor(char16_t c)
             return static_cast<int>(0x80 + i);
     }
     return -1;
+}
+
+#if defined(__SSE2__)
+// Eight characters narrowed to their low bytes, and a mask with 0xFFFF for each that is not
+// its own byte: past Latin-1, or from U+0080 to U+009F.
+__m128i lowBytes(const char16_t *in, __m128i *special)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i latin1 = _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF00))), zero);
+    const __m128i c1 = _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFFE0))), _mm_set1_epi16(0x80));
+    *special = _mm_or_si128(_mm_andnot_si128(latin1, _mm_set1_epi16(-1)), c1);
+    return _mm_and_si128(chars, _mm_set1_epi16(0x00FF));
+}
+#endif
+
+// The bytes of a block of characters: narrowed at once, then the few that are not their own
+// byte looked up. False when one of them has no byte.
+bool encodeBlock(const char16_t *in, unsigned char *out)
+{
+#if defined(__SSE2__)
+    __m128i specialLow, specialHigh;
+    const __m128i low = lowBytes(in, &specialLow);
+    const __m128i high = lowBytes(in + 8, &specialHigh);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+    for (unsigned special = unsigned(_mm_movemask_epi8(_mm_packs_epi16(specialLow, specialHigh))); special != 0;
+         special &= special - 1) {
+        const int i = std::countr_zero(special);
+        const int b = byteFor(in[i]);
+        if (b < 0)
+            return false;
+        out[i] = static_cast<unsigned char>(b);
+    }
+#else
+    for (qsizetype i = 0; i < encodeBlockSize; ++i) {
+        const int b = byteFor(in[i]);
+        if (b < 0)
+            return false;
+        out[i] = static_cast<unsigned char>(b);
+    }
+#endif
+    return true;
 }
 
 // The text of bytes that are UTF-8 throughout, or nothing when any byte is not: an invalid
@@ -87,10 +132,24 @@ std::optional<QString> fromValidUtf8(QByteArrayView bytes)
     return text;
 }
 
-// UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there.
-QString withPairedSurrogates(const QString &text)
+// Whether every surrogate of the text stands in a pair.
+bool surrogatesPaired(QStringView text)
 {
-    QString paired = text;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there.
+QString withPairedSurrogates(QStringView text)
+{
+    QString paired = text.toString();
     const qsizetype size = paired.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = paired.at(i);
@@ -102,26 +161,40 @@ QString withPairedSurrogates(const QString &text)
     return paired;
 }
 
-QByteArray markedUtf8(const QString &text)
+QByteArray markedUtf8(QStringView text, QByteArrayView asciiTail)
 {
-    return utf8Mark.toByteArray() + withPairedSurrogates(text).toUtf8();
+    // Most texts have no half pair, and are not copied to mend one.
+    const QByteArray utf8 = surrogatesPaired(text) ? text.toUtf8() : withPairedSurrogates(text).toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8Mark.size() + utf8.size() + asciiTail.size());
+    bytes += utf8Mark;
+    bytes += utf8;
+    bytes += asciiTail;
+    return bytes;
 }
 
 } // namespace
 
-QByteArray encode(const QString &text)
+QByteArray encode(QStringView text, QByteArrayView asciiTail)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (QChar c : text) {
-        const int b = byteFor(c.unicode());
-        if (b < 0)
-            return markedUtf8(text);
-        bytes.append(static_cast<char>(b));
+    QByteArray bytes(text.size() + asciiTail.size(), Qt::Uninitialized);
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    auto *out = reinterpret_cast<unsigned char *>(bytes.data());
+    for (; end - in >= encodeBlockSize; in += encodeBlockSize, out += encodeBlockSize) {
+        if (!encodeBlock(in, out))
+            return markedUtf8(text, asciiTail);
     }
+    for (; in != end; ++in) {
+        const int b = byteFor(*in);
+        if (b < 0)
+            return markedUtf8(text, asciiTail);
+        *out++ = static_cast<unsigned char>(b);
+    }
+    std::copy(asciiTail.cbegin(), asciiTail.cend(), reinterpret_cast<char *>(out));
     // Bytes that would read back as a mark and UTF-8 would come back as other characters.
     if (bytes.startsWith(utf8Mark) && fromValidUtf8(QByteArrayView(bytes).sliced(utf8Mark.size())))
-        return markedUtf8(text);
+        return markedUtf8(text, asciiTail);
     return bytes;
 }
 

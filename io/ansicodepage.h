@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 // The 8-bit code page of the program's text files: Windows-1252. A text that Windows-1252
 // cannot hold is written as UTF-8 behind a byte-order mark instead, and a file that begins
@@ -17,7 +18,9 @@ inline constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF");
 // text, or when its Windows-1252 bytes would read back as a mark and UTF-8 (a text beginning
 // "ï»¿" followed by what happens to be valid UTF-8). An unpaired UTF-16 surrogate has no
 // character of its own in UTF-8: it is written as U+FFFD, the replacement character.
-QByteArray encode(const QString &text);
+// An ASCII tail (a line end) goes behind the text's bytes in either form: the bytes are those
+// of the text and the tail encoded as one, without copying the text to join them.
+QByteArray encode(QStringView text, QByteArrayView asciiTail = {});
 
 // UTF-8 when the bytes begin with the UTF-8 mark and the rest is valid UTF-8 (a second mark
 // stays in the text as U+FEFF), Windows-1252 otherwise: a file behind a mark that is not

@@ -23,7 +23,7 @@ QString noteFileName(int slot)
 
 QByteArray encodeNoteText(const QString &text)
 {
-    return AnsiCodePage::encode(text + QLatin1String("\r\n"));
+    return AnsiCodePage::encode(text, lineEnd);
 }
 
 QString decodeNoteText(QByteArrayView bytes)

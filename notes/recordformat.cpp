@@ -1,10 +1,10 @@
 #include "notes/recordformat.h"
 
+#include "io/sha256.h"
 #include "notes/notefile.h"
 #include "notes/noteslots.h"
 
 #include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QList>
 
 namespace RecordFormat {
@@ -16,7 +16,7 @@ const QByteArray nothing = QByteArrayLiteral("nothing");
 
 QByteArray sha256(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256::hex(bytes);
 }
 
 bool isSha256(const QByteArray &text)

@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxcb1-dev
+  # libcrypto's headers: the SHA-256 sums of the recovery records (the library, libssl3, is
+  # loaded when there is one, and Qt's own sums stand in when there is none)
+  libssl-dev
   # run: the X11 platform plugin, printing, the hand-over between copies, and a font
   qt6-qpa-plugins libqt6printsupport6 libqt6network6 fonts-dejavu-core
   # Qt's own texts (a question's Yes and No, the text areas' menu) in the user's language

@@ -58,6 +58,30 @@ bool fitsWindows1252(const QString &text)
     return true;
 }
 
+// What a text is written as, worked out one character at a time: each character's byte from
+// the code page's table, or the whole text as UTF-8 behind the mark when one has none or when
+// the bytes would read back as the mark and UTF-8.
+QByteArray encodedOneCharacterAtATime(const QString &text)
+{
+    static const QString high = QString::fromUtf16(
+        u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F"
+        u"\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178");
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            bytes += char(u);
+        } else if (const qsizetype at = high.indexOf(c); at >= 0) {
+            bytes += char(0x80 + at);
+        } else {
+            return mark + paired(text).toUtf8();
+        }
+    }
+    if (bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8())
+        return mark + paired(text).toUtf8();
+    return bytes;
+}
+
 bool isMarkedUtf8(const QByteArray &bytes)
 {
     return bytes.startsWith(mark) && QByteArrayView(bytes).sliced(mark.size()).isValidUtf8();
@@ -91,11 +115,14 @@ void textRoundTrip(const QString &text, const QByteArray &input)
 {
     const QString expected = paired(text);
     const QByteArray bytes = AnsiCodePage::encode(text);
+    require(bytes == encodedOneCharacterAtATime(text), "encoding writes what writing one character at a time writes",
+            input);
     require(AnsiCodePage::decode(bytes) == expected, "decode(encode(text)) == text", input);
 
     // As a note file has it: the text, then CR LF, which reading cuts off again.
     const QByteArray file = AnsiCodePage::encode(text + QLatin1String("\r\n"));
     require(file.endsWith("\r\n"), "a written line ends in CR LF", input);
+    require(NoteFile::encodeNoteText(text) == file, "a note's file bytes are its text and CR LF encoded as one", input);
     require(AnsiCodePage::decode(file.chopped(2)) == expected,
             "a text written with its line end reads back without it", input);
 

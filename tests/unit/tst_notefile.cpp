@@ -43,6 +43,71 @@ QString decodedOneByteAtATime(const QByteArray &bytes)
     return text;
 }
 
+// A code point's UTF-8 bytes, from the encoding's definition; half a surrogate pair is the
+// replacement character U+FFFD.
+QByteArray utf8Of(char32_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF)
+        c = 0xFFFD;
+    QByteArray bytes;
+    if (c < 0x80) {
+        bytes += char(c);
+    } else if (c < 0x800) {
+        bytes += char(0xC0 | (c >> 6));
+        bytes += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        bytes += char(0xE0 | (c >> 12));
+        bytes += char(0x80 | ((c >> 6) & 0x3F));
+        bytes += char(0x80 | (c & 0x3F));
+    } else {
+        bytes += char(0xF0 | (c >> 18));
+        bytes += char(0x80 | ((c >> 12) & 0x3F));
+        bytes += char(0x80 | ((c >> 6) & 0x3F));
+        bytes += char(0x80 | (c & 0x3F));
+    }
+    return bytes;
+}
+
+QByteArray markedUtf8OneCharacterAtATime(const QString &text)
+{
+    QByteArray bytes("\xef\xbb\xbf");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
+        if (c >= 0xD800 && c < 0xDC00 && next >= 0xDC00 && next < 0xE000) {
+            bytes += utf8Of(0x10000 + ((char32_t(c) - 0xD800) << 10) + (next - 0xDC00));
+            ++i;
+        } else {
+            bytes += utf8Of(c);
+        }
+    }
+    return bytes;
+}
+
+// What a text is written as, worked out slowly: each character's Windows-1252 byte, looked
+// up in the whole table; UTF-8 behind the mark when a character has none, or when the bytes
+// would read back as the mark and UTF-8.
+QByteArray encodedOneCharacterAtATime(const QString &text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        int byte = 0;
+        while (byte < 256 && windows1252(static_cast<unsigned char>(byte)) != c)
+            ++byte;
+        if (byte == 256)
+            return markedUtf8OneCharacterAtATime(text);
+        bytes += char(byte);
+    }
+    const QByteArray mark("\xef\xbb\xbf");
+    if (bytes.startsWith(mark)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString rest = utf8(bytes.mid(mark.size()));
+        if (!utf8.hasError())
+            return markedUtf8OneCharacterAtATime(text);
+    }
+    return bytes;
+}
+
 QByteArray allBytes()
 {
     QByteArray all;
@@ -240,6 +305,61 @@ private slots:
                 bytes += alphabet.at(random.bounded(int(alphabet.size())));
             if (AnsiCodePage::decode(bytes) != decodedOneByteAtATime(bytes))
                 QFAIL(qPrintable(QStringLiteral("bytes %1").arg(QString::fromLatin1(bytes.toHex(' ')))));
+        }
+    }
+
+    // Writing texts of every kind of character in any order gives what writing them one by
+    // one gives, alone and as a note file with its CR LF.
+    void encodeMatchesOneCharacterAtATime_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("alphabet");
+        QString everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte += windows1252(static_cast<unsigned char>(b));
+        QTest::newRow("every character of Windows-1252") << QString() << everyByte;
+        QTest::newRow("ASCII and Windows-1252 extras")
+            << QString() << QString::fromUtf16(u"ab \r\n\u20ac\u201c\u201d\u0081\u009d\u00e9");
+        QTest::newRow("mostly ASCII, once in a while past Windows-1252")
+            << QString() << QString::fromUtf16(u"abcdefghijklmnopqrstuvwxyz \r\n\u65e5");
+        // Characters beside the edges of the code page, and ones whose low byte is a letter,
+        // each now and then among characters that Windows-1252 holds.
+        const QString fitting = QString::fromUtf16(u"abcdefghijklmnopqrstuvwxyz \u007f\u00a0\u00e9\u00ff\u20ac\u0081");
+        const struct
+        {
+            const char *row;
+            char16_t stranger;
+        } strangers[] = {
+            {"U+0080 among Windows-1252", 0x0080}, {"U+0085 among Windows-1252", 0x0085},
+            {"U+009F among Windows-1252", 0x009f}, {"U+0100 among Windows-1252", 0x0100},
+            {"U+0141, low byte 'A', among Windows-1252", 0x0141}, {"U+FF41, low byte 'a', among Windows-1252", 0xff41},
+            {"U+2013's neighbour U+2012 among Windows-1252", 0x2012},
+        };
+        for (const auto &[row, stranger] : strangers)
+            QTest::newRow(row) << QString() << (fitting + QChar(stranger));
+        QTest::newRow("surrogates in pairs and alone")
+            << QString() << (QString::fromUtf16(u"ab\u00e9") + QChar(0xd83d) + QChar(0xdccc));
+        QTest::newRow("the mark's letters, then letters that may spell UTF-8")
+            << QString::fromUtf16(u"\u00ef\u00bb\u00bf") << QString::fromUtf16(u"a\u00c3\u00a9\u00e2\u20ac\u00bf\u00ff");
+        QTest::newRow("U+FEFF first") << QStringView(u"\ufeff").toString() << QString::fromUtf16(u"ab\u00e9\u20ac");
+    }
+    void encodeMatchesOneCharacterAtATime()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, alphabet);
+        QRandomGenerator random(1252);
+        for (int round = 0; round < 2000; ++round) {
+            QString text = prefix;
+            // Lengths around the sizes of the blocks that characters are written in.
+            const int length = round % 100;
+            for (int i = 0; i < length; ++i)
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                                                               text.size() * 2).toHex(' '));
+            if (AnsiCodePage::encode(text) != encodedOneCharacterAtATime(text))
+                QFAIL(qPrintable(QStringLiteral("text (UTF-16LE) %1").arg(hex)));
+            if (NoteFile::encodeNoteText(text) != encodedOneCharacterAtATime(text + QLatin1String("\r\n")))
+                QFAIL(qPrintable(QStringLiteral("note text (UTF-16LE) %1").arg(hex)));
         }
     }
 

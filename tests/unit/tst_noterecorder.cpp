@@ -1,4 +1,5 @@
 #include "control/mainwindow.h"
+#include "control/noterecorder.h"
 #include "notes/notetextedit.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/filesizelimit.h"
@@ -10,12 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +99,84 @@ private:
     }
     int m_pipe[2] = {-1, -1};
     int m_saved = -1;
+};
+
+// The files written in a folder by the atomic save, in order: each write fills a temporary
+// file of its own, ".<name>.pinlets-save-XXXXXX", which is closed before it takes the name.
+class WritesInto final
+{
+public:
+    explicit WritesInto(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE);
+    }
+    ~WritesInto() { ::close(m_fd); }
+    // The names written since the last call.
+    QStringList names()
+    {
+        static const QRegularExpression temporary(QStringLiteral("^\\.(.+)\\.pinlets-save-[A-Za-z0-9]{6}$"));
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                const QRegularExpressionMatch match = temporary.match(QString::fromLocal8Bit(event->name));
+                if (event->len && match.hasMatch())
+                    names << match.captured(1);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+// Note 2 read from its file, with a recorder of its own whose writing thread a test can hold.
+class RecordedNoteTwo final
+{
+public:
+    explicit RecordedNoteTwo(const QByteArray &file) : m_recorder((putFile("Note2.TXT", file), m_notes))
+    {
+        QObject::connect(&m_notes, &NoteSlots::windowCreated, &m_recorder, &NoteRecorder::watch);
+        m_notes.restoreSlot(2);
+        m_recorder.takeBases();
+    }
+    ~RecordedNoteTwo() { release(); }
+    NoteSlots &notes() { return m_notes; }
+    NoteRecorder &recorder() { return m_recorder; }
+    NoteWindow *note() { return m_notes.existingWindow(2); }
+
+    // Keeps the writing thread busy until release(): what is asked for meanwhile waits.
+    void hold()
+    {
+        m_recorder.runAfterWrites([this] { m_held.acquire(); });
+        m_holding = true;
+    }
+    void release()
+    {
+        if (std::exchange(m_holding, false))
+            m_held.release();
+    }
+    // Types and waits until the record of the text is asked for: the recorder's timer for the
+    // note starts with the typing, and asks for the record when it runs out.
+    void typeAndAskForRecord(const QString &text)
+    {
+        const QList<QTimer *> timers = m_recorder.findChildren<QTimer *>();
+        auto running = [&timers] { return std::any_of(timers.cbegin(), timers.cend(), [](QTimer *t) { return t->isActive(); }); };
+        typeInto(note(), text);
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 3000);
+    }
+
+private:
+    WorkingFolder m_folder;
+    NoteSlots m_notes;
+    NoteRecorder m_recorder;
+    QSemaphore m_held;
+    bool m_holding = false;
 };
 
 } // namespace
@@ -280,6 +363,34 @@ private slots:
         QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
         typeInto(note, QStringLiteral("y"));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("twox\r\n"), "twoxy\r\n"), 3000);
+    }
+
+    // Records asked for while the writing thread is busy: only the newest of a slot is written.
+    void anOvertakenRecordIsNeverWritten_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("two records, the second asked before the first is written")
+            << QStringList{"x", "y"} << QStringList{"Note2.rec"}
+            << recordBytes(2, baseFor("two\r\n"), "twoxy\r\n");
+        QTest::newRow("three records") << QStringList{"x", "y", "z"} << QStringList{"Note2.rec"}
+                                       << recordBytes(2, baseFor("two\r\n"), "twoxyz\r\n");
+    }
+    void anOvertakenRecordIsNeverWritten()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, written);
+        QFETCH(QByteArray, record);
+        RecordedNoteTwo run("two\r\n");
+        WritesInto writes(recordsFolder());
+        run.hold();
+        for (const QString &text : typed)
+            run.typeAndAskForRecord(text);
+        run.release();
+        run.recorder().waitForWrites();
+        QCOMPARE(writes.names(), written);
+        QCOMPARE(fileBytes(recordName(2)), record);
     }
 
     void typingBackToTheFileDropsTheRecord()
