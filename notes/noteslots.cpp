@@ -1,6 +1,7 @@
 #include "notes/noteslots.h"
 
 #include "notes/conflictcopy.h"
+#include "notes/derivablebytes.h"
 #include "notes/keepbothplan.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
@@ -136,11 +137,12 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     if (s.read && text == s.readText) {
         // Nothing typed since the read: a file someone else changed since wins over a stale
         // copy of it. A file deleted since has nothing to lose, and the note is written back.
-        if (now != *s.read && now.status != TextFile::ReadStatus::Missing)
+        const TextFile::ReadResult read = *readFile(slot);
+        if (now != read && now.status != TextFile::ReadStatus::Missing)
             return {};
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
         if (!text.isEmpty())
-            return write(slot, s.read->bytes);
+            return write(slot, read.bytes);
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
     if (const TextFile::WriteResult kept = keepOtherText(slot, now, bytes); !kept)
@@ -148,8 +150,7 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     const TextFile::WriteResult done = write(slot, bytes);
     // A note that stays open after its save goes on from what its file now holds.
     if (done) {
-        s.read = TextFile::ReadResult{TextFile::ReadStatus::Read, bytes};
-        s.readText = text;
+        setRead(slot, {TextFile::ReadStatus::Read, bytes}, text, true);
         settleConflictCopies(slot, text);
     }
     return done;
@@ -166,7 +167,44 @@ TextFile::WriteResult NoteSlots::write(int slot, const QByteArray &bytes)
 
 std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
 {
-    return at(slot).read;
+    return readFile(slot);
+}
+
+// The one way to what the slot's file held when last read or saved: every comparison and
+// write-back sees the file's bytes, whether kept or made again from the text.
+std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot) const
+{
+    const Slot &s = at(slot);
+    if (!s.read || !s.readBytesFromText)
+        return s.read;
+    return TextFile::ReadResult{s.read->status, NoteFile::encodeNoteText(s.readText)};
+}
+
+// The slot goes on from its file and the text the window took from it. A large file's bytes
+// are not kept beside that text when the text writes them again as they are, as the text the
+// program itself has just written always does.
+void NoteSlots::setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText)
+{
+    Slot &s = at(slot);
+    s.read = file;
+    s.readText = text;
+    s.readBytesFromText = file.status == TextFile::ReadStatus::Read && file.bytes.size() >= DerivableBytes::keptBelow
+                          && (writtenFromText || DerivableBytes::areDerivable(file.bytes));
+    if (s.readBytesFromText)
+        s.read->bytes = QByteArray();
+}
+
+// What the program now knows a file of a note not being edited to hold, without a text taken
+// from it: those bytes are all it has of them.
+void NoteSlots::keepFileBytes(int slot, const TextFile::ReadResult &file)
+{
+    Slot &s = at(slot);
+    if (s.read) {
+        s.read = file;
+        s.readBytesFromText = false;
+    } else {
+        s.seen = file;
+    }
 }
 
 void NoteSlots::closeSlot(int slot)
@@ -174,7 +212,9 @@ void NoteSlots::closeSlot(int slot)
     Slot &s = at(slot);
     s.holder->close();
     if (s.read)
-        s.seen = std::exchange(s.read, std::nullopt);
+        s.seen = readFile(slot);
+    s.read.reset();
+    s.readBytesFromText = false;
     s.readText.clear();
     s.copies.clear();
 }
@@ -189,7 +229,7 @@ void NoteSlots::deleteNote(int slot)
 std::optional<TextFile::ReadResult> NoteSlots::known(int slot) const
 {
     const Slot &s = at(slot);
-    return s.read ? s.read : s.seen;
+    return s.read ? readFile(slot) : s.seen;
 }
 
 // Typing that its file already holds (saved without closing) is no longer the user's alone.
@@ -227,10 +267,8 @@ void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
 {
     const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
     window(slot)->setText(text);
-    Slot &s = at(slot);
-    s.read = file;
-    s.readText = text;
-    s.seen.reset();
+    setRead(slot, file, text, false);
+    at(slot).seen.reset();
 }
 
 QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
@@ -246,12 +284,8 @@ QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
         switch (step) {
         case OutsideChange::Step::Nothing:
             // An edited note keeps what it read, for its save to tell someone else's text by.
-            if (!shown) {
-                if (s.read)
-                    s.read = file;
-                else
-                    s.seen = file;
-            }
+            if (!shown)
+                keepFileBytes(slot, file);
             break;
         case OutsideChange::Step::ShowFileText:
             takeFileText(slot, file);
@@ -344,11 +378,7 @@ TextFile::WriteResult NoteSlots::keepOtherText(int slot, const TextFile::ReadRes
         written = NoteFile::writeNoteBytes(other, now.bytes);
         if (!written)
             continue;
-        Slot &o = at(other);
-        if (o.read)
-            o.read = now;
-        else
-            o.seen = now;
+        keepFileBytes(other, now);
         m_otherTextsKept.append({slot, other});
         return {};
     }
