@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QStringView>
 
 // Whether a note file's bytes can be made again from the text they read as, so that a note
 // need not keep both: a large unedited note keeps only its text, two bytes a character, and
@@ -17,5 +18,9 @@ inline constexpr qsizetype keptBelow = 64 * 1024;
 // as its own byte. False for anything else (UTF-8 behind the mark, a file without its final
 // CR LF), whether or not writing it again would happen to match.
 bool areDerivable(QByteArrayView bytes);
+
+// True when bytes that areDerivable() are the text written again, as NoteFile::encodeNoteText
+// would write it; compared character by character, without writing the text.
+bool areTextWritten(QStringView text, QByteArrayView bytes);
 
 } // namespace DerivableBytes

@@ -137,7 +137,7 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     if (s.read && text == s.readText) {
         // Nothing typed since the read: a file someone else changed since wins over a stale
         // copy of it. A file deleted since has nothing to lose, and the note is written back.
-        const TextFile::ReadResult read = *readFile(slot);
+        const TextFile::ReadResult read = *readFile(slot, &now);
         if (now != read && now.status != TextFile::ReadStatus::Missing)
             return {};
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
@@ -171,12 +171,16 @@ std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
 }
 
 // The one way to what the slot's file held when last read or saved: every comparison and
-// write-back sees the file's bytes, whether kept or made again from the text.
-std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot) const
+// write-back sees the file's bytes, whether kept or made again from the text. A file read
+// just now (now) that still holds them gives them, so that comparing an unchanged file with
+// its read neither writes a text again nor copies one.
+std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot, const TextFile::ReadResult *now) const
 {
     const Slot &s = at(slot);
     if (!s.read || !s.readBytesFromText)
         return s.read;
+    if (now && now->status == s.read->status && DerivableBytes::areTextWritten(s.readText, now->bytes))
+        return *now;
     return TextFile::ReadResult{s.read->status, NoteFile::encodeNoteText(s.readText)};
 }
 
@@ -226,10 +230,10 @@ void NoteSlots::deleteNote(int slot)
     emit noteDeleted(slot);
 }
 
-std::optional<TextFile::ReadResult> NoteSlots::known(int slot) const
+std::optional<TextFile::ReadResult> NoteSlots::known(int slot, const TextFile::ReadResult *now) const
 {
     const Slot &s = at(slot);
-    return s.read ? readFile(slot) : s.seen;
+    return s.read ? readFile(slot, now) : s.seen;
 }
 
 // Typing that its file already holds (saved without closing) is no longer the user's alone.
@@ -277,7 +281,7 @@ QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
     for (int slot = 1; slot <= count; ++slot) {
         const bool shown = state(slot) == SlotState::Shown;
         const TextFile::ReadResult file = NoteFile::readNote(slot);
-        const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot), file});
+        const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot, &file), file});
         Slot &s = at(slot);
         if (step != OutsideChange::Step::Nothing)
             taken.append({slot, step});
@@ -362,7 +366,7 @@ TextFile::WriteResult NoteSlots::keepOtherText(int slot, const TextFile::ReadRes
     if (!isEditedSinceRead(slot))
         return {};
     QList<int> free = freeSlots(slot);
-    const KeepBoth::Plan plan = KeepBoth::plan(known(slot), now, ownBytes, free);
+    const KeepBoth::Plan plan = KeepBoth::plan(known(slot, &now), now, ownBytes, free);
     switch (plan.step) {
     case KeepBoth::Plan::Step::WriteOwn:
         return {};

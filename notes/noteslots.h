@@ -124,10 +124,10 @@ private:
     NoteWindow *createWindow(int slot);
     void deleteNote(int slot);
 
-    std::optional<TextFile::ReadResult> readFile(int slot) const;
+    std::optional<TextFile::ReadResult> readFile(int slot, const TextFile::ReadResult *now = nullptr) const;
     void setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText);
     void keepFileBytes(int slot, const TextFile::ReadResult &file);
-    std::optional<TextFile::ReadResult> known(int slot) const;
+    std::optional<TextFile::ReadResult> known(int slot, const TextFile::ReadResult *now = nullptr) const;
     bool isEditedSinceRead(int slot) const;
     QList<int> freeSlots(int except) const;
     void showAside(int slot);
