@@ -2,6 +2,9 @@
 
 #include "io/ansicodepage.h"
 
+#include <QLatin1StringView>
+
+#include <algorithm>
 #include <array>
 
 namespace DerivableBytes {
@@ -28,13 +31,20 @@ bool areTextWritten(QStringView text, QByteArrayView bytes)
 {
     if (bytes.size() != text.size() + 2 || !areDerivable(bytes))
         return false;
-    const char16_t *c = text.utf16();
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const unsigned char byte = b[i];
-        const char16_t expected = (byte >= 0x80 && byte < 0xA0) ? highCharacters[byte - 0x80] : char16_t(byte);
-        if (c[i] != expected)
-            return false;
+    // Every byte but 0x80 to 0x9F reads as Latin-1 does, which Qt compares many at a time; only
+    // a block that differs from its text so is looked at one byte at a time.
+    constexpr qsizetype block = 4096;
+    for (qsizetype start = 0; start < text.size(); start += block) {
+        const QStringView chars = text.sliced(start, std::min(block, text.size() - start));
+        const QByteArrayView part = bytes.sliced(start, chars.size());
+        if (chars == QLatin1StringView(part.data(), part.size()))
+            continue;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(part[i]);
+            const char16_t expected = (byte >= 0x80 && byte < 0xA0) ? highCharacters[byte - 0x80] : char16_t(byte);
+            if (chars[i].unicode() != expected)
+                return false;
+        }
     }
     return true;
 }
