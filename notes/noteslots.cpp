@@ -1,6 +1,7 @@
 #include "notes/noteslots.h"
 
 #include "notes/conflictcopy.h"
+#include "notes/derivablebytes.h"
 #include "notes/keepbothplan.h"
 #include "notes/notefile.h"
 #include "notes/notetextedit.h"
@@ -136,11 +137,12 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     if (s.read && text == s.readText) {
         // Nothing typed since the read: a file someone else changed since wins over a stale
         // copy of it. A file deleted since has nothing to lose, and the note is written back.
-        if (now != *s.read && now.status != TextFile::ReadStatus::Missing)
+        const TextFile::ReadResult read = *readFile(slot, &now);
+        if (now != read && now.status != TextFile::ReadStatus::Missing)
             return {};
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
         if (!text.isEmpty())
-            return write(slot, s.read->bytes);
+            return write(slot, read.bytes);
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
     if (const TextFile::WriteResult kept = keepOtherText(slot, now, bytes); !kept)
@@ -148,8 +150,7 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
     const TextFile::WriteResult done = write(slot, bytes);
     // A note that stays open after its save goes on from what its file now holds.
     if (done) {
-        s.read = TextFile::ReadResult{TextFile::ReadStatus::Read, bytes};
-        s.readText = text;
+        setRead(slot, {TextFile::ReadStatus::Read, bytes}, text, true);
         settleConflictCopies(slot, text);
     }
     return done;
@@ -166,7 +167,48 @@ TextFile::WriteResult NoteSlots::write(int slot, const QByteArray &bytes)
 
 std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
 {
-    return at(slot).read;
+    return readFile(slot);
+}
+
+// The one way to what the slot's file held when last read or saved: every comparison and
+// write-back sees the file's bytes, whether kept or made again from the text. A file read
+// just now (now) that still holds them gives them, so that comparing an unchanged file with
+// its read neither writes a text again nor copies one.
+std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot, const TextFile::ReadResult *now) const
+{
+    const Slot &s = at(slot);
+    if (!s.read || !s.readBytesFromText)
+        return s.read;
+    if (now && now->status == s.read->status && DerivableBytes::areTextWritten(s.readText, now->bytes))
+        return *now;
+    return TextFile::ReadResult{s.read->status, NoteFile::encodeNoteText(s.readText)};
+}
+
+// The slot goes on from its file and the text the window took from it. A large file's bytes
+// are not kept beside that text when the text writes them again as they are, as the text the
+// program itself has just written always does.
+void NoteSlots::setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText)
+{
+    Slot &s = at(slot);
+    s.read = file;
+    s.readText = text;
+    s.readBytesFromText = file.status == TextFile::ReadStatus::Read && file.bytes.size() >= DerivableBytes::keptBelow
+                          && (writtenFromText || DerivableBytes::areDerivable(file.bytes));
+    if (s.readBytesFromText)
+        s.read->bytes = QByteArray();
+}
+
+// What the program now knows a file of a note not being edited to hold, without a text taken
+// from it: those bytes are all it has of them.
+void NoteSlots::keepFileBytes(int slot, const TextFile::ReadResult &file)
+{
+    Slot &s = at(slot);
+    if (s.read) {
+        s.read = file;
+        s.readBytesFromText = false;
+    } else {
+        s.seen = file;
+    }
 }
 
 void NoteSlots::closeSlot(int slot)
@@ -174,7 +216,9 @@ void NoteSlots::closeSlot(int slot)
     Slot &s = at(slot);
     s.holder->close();
     if (s.read)
-        s.seen = std::exchange(s.read, std::nullopt);
+        s.seen = readFile(slot);
+    s.read.reset();
+    s.readBytesFromText = false;
     s.readText.clear();
     s.copies.clear();
 }
@@ -186,10 +230,10 @@ void NoteSlots::deleteNote(int slot)
     emit noteDeleted(slot);
 }
 
-std::optional<TextFile::ReadResult> NoteSlots::known(int slot) const
+std::optional<TextFile::ReadResult> NoteSlots::known(int slot, const TextFile::ReadResult *now) const
 {
     const Slot &s = at(slot);
-    return s.read ? s.read : s.seen;
+    return s.read ? readFile(slot, now) : s.seen;
 }
 
 // Typing that its file already holds (saved without closing) is no longer the user's alone.
@@ -227,10 +271,8 @@ void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
 {
     const QString text = file.status == TextFile::ReadStatus::Read ? NoteFile::decodeNoteText(file.bytes) : QString();
     window(slot)->setText(text);
-    Slot &s = at(slot);
-    s.read = file;
-    s.readText = text;
-    s.seen.reset();
+    setRead(slot, file, text, false);
+    at(slot).seen.reset();
 }
 
 QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
@@ -239,19 +281,15 @@ QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
     for (int slot = 1; slot <= count; ++slot) {
         const bool shown = state(slot) == SlotState::Shown;
         const TextFile::ReadResult file = NoteFile::readNote(slot);
-        const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot), file});
+        const OutsideChange::Step step = OutsideChange::stepFor({shown, shown && isEditedSinceRead(slot), known(slot, &file), file});
         Slot &s = at(slot);
         if (step != OutsideChange::Step::Nothing)
             taken.append({slot, step});
         switch (step) {
         case OutsideChange::Step::Nothing:
             // An edited note keeps what it read, for its save to tell someone else's text by.
-            if (!shown) {
-                if (s.read)
-                    s.read = file;
-                else
-                    s.seen = file;
-            }
+            if (!shown)
+                keepFileBytes(slot, file);
             break;
         case OutsideChange::Step::ShowFileText:
             takeFileText(slot, file);
@@ -328,7 +366,7 @@ TextFile::WriteResult NoteSlots::keepOtherText(int slot, const TextFile::ReadRes
     if (!isEditedSinceRead(slot))
         return {};
     QList<int> free = freeSlots(slot);
-    const KeepBoth::Plan plan = KeepBoth::plan(known(slot), now, ownBytes, free);
+    const KeepBoth::Plan plan = KeepBoth::plan(known(slot, &now), now, ownBytes, free);
     switch (plan.step) {
     case KeepBoth::Plan::Step::WriteOwn:
         return {};
@@ -344,11 +382,7 @@ TextFile::WriteResult NoteSlots::keepOtherText(int slot, const TextFile::ReadRes
         written = NoteFile::writeNoteBytes(other, now.bytes);
         if (!written)
             continue;
-        Slot &o = at(other);
-        if (o.read)
-            o.read = now;
-        else
-            o.seen = now;
+        keepFileBytes(other, now);
         m_otherTextsKept.append({slot, other});
         return {};
     }

@@ -103,10 +103,14 @@ private:
         std::unique_ptr<WindowHolder<NoteWindow>> holder;
         // What the file held when the window last took its text from it or saved it; nothing
         // until then. A text still equal to the one read then is saved as those very bytes.
+        // Only readFile() gives them: a large file that its text writes again as it was has
+        // its bytes left out here (see readBytesFromText).
         std::optional<TextFile::ReadResult> read;
         // That text as read, so that saving compares without decoding the bytes again. It
         // shares its characters with the copy the window was given.
         QString readText;
+        // read's bytes are not kept: they are readText written again.
+        bool readBytesFromText = false;
         // What the program last knew the file to hold while the slot had no record of its own
         // (closed since): so that its own saves are not taken for someone else's.
         std::optional<TextFile::ReadResult> seen;
@@ -120,7 +124,10 @@ private:
     NoteWindow *createWindow(int slot);
     void deleteNote(int slot);
 
-    std::optional<TextFile::ReadResult> known(int slot) const;
+    std::optional<TextFile::ReadResult> readFile(int slot, const TextFile::ReadResult *now = nullptr) const;
+    void setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText);
+    void keepFileBytes(int slot, const TextFile::ReadResult &file);
+    std::optional<TextFile::ReadResult> known(int slot, const TextFile::ReadResult *now = nullptr) const;
     bool isEditedSinceRead(int slot) const;
     QList<int> freeSlots(int except) const;
     void showAside(int slot);

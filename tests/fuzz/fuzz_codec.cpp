@@ -1,6 +1,7 @@
 // Round trips of the note file codec, for libFuzzer. Each input is taken as the bytes of a
 // file and as a UTF-16 text a user could have typed. Any broken promise aborts, with the input.
 #include "io/ansicodepage.h"
+#include "notes/derivablebytes.h"
 #include "notes/notefile.h"
 
 #include <QByteArray>
@@ -163,6 +164,24 @@ void bytesRoundTrip(const QByteArray &bytes)
         require(written == bytes, "UTF-8 beyond Windows-1252 comes back byte for byte", bytes);
 }
 
+// A note that keeps only its text writes its file's bytes again from that text: whenever it
+// may, the text must give back those very bytes.
+void derivedBytes(const QByteArray &bytes)
+{
+    if (!DerivableBytes::areDerivable(bytes))
+        return;
+    const QString text = NoteFile::decodeNoteText(bytes);
+    require(NoteFile::encodeNoteText(text) == bytes, "bytes said to follow from their text are that text written again", bytes);
+    require(DerivableBytes::areTextWritten(text, bytes), "bytes that follow from their text are told to be it", bytes);
+}
+
+// Bytes told to be a text written again are what writing it gives.
+void textWritten(const QString &text, const QByteArray &bytes, const QByteArray &input)
+{
+    if (DerivableBytes::areTextWritten(text, bytes))
+        require(NoteFile::encodeNoteText(text) == bytes, "bytes told to be a text written again are so", input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -171,6 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bytesRoundTrip(bytes);
     // Behind the mark too, so that the UTF-8 side is reached as often as the other.
     bytesRoundTrip(mark + bytes);
+    // As note files: as they are, behind the mark, and closed by the CR LF a note file ends in.
+    for (const QByteArray &file : {bytes, mark + bytes, bytes + "\r\n", mark + bytes + "\r\n"})
+        derivedBytes(file);
 
     QString text(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -180,5 +202,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A text that begins with the mark's letters and goes on in the input's bytes, each read
     // as its Windows-1252 letter ('x' first, so that the input's own mark is letters too).
     textRoundTrip(markLetters + AnsiCodePage::decode("x" + bytes).sliced(1), bytes);
+    // The text against the input's bytes, and against the text's own bytes with a character
+    // in them changed, as a file changed by another program would hold them.
+    const QByteArray file = bytes + "\r\n";
+    textWritten(text, file, bytes);
+    textWritten(AnsiCodePage::decode("x" + bytes).sliced(1), file, bytes);
+    if (!bytes.isEmpty()) {
+        QString changed = AnsiCodePage::decode("x" + bytes).sliced(1);
+        changed[0] = text.isEmpty() ? QChar(u'\u20AC') : text.at(0);
+        textWritten(changed, file, bytes);
+    }
     return 0;
 }

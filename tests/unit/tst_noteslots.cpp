@@ -219,6 +219,127 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), file);
     }
 
+    // The files a note reads and, left unedited, gives back as they were. The large ones are
+    // far past the size from which a note may keep only its text and make the file's bytes
+    // again from it: each is a short line repeated, ending as its row says. outside: what
+    // another program then leaves in the file, differing from it in one byte where it can.
+    void fileAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("holdsText");
+        QTest::addColumn<QByteArray>("outside");
+        const QByteArray line("caf\xe9 \x80 \x93quoted\x94, \x81\x8d\x8f\x90\x9d \x85\x9f\xc0\xff\r\n");
+        const QByteArray big = line.repeated(4000);
+        const QByteArray utf8Line("caf\xc3\xa9 \xe2\x82\xac \xe6\x97\xa5\r\n");
+        QTest::newRow("Windows-1252 with CR LF") << QByteArray("caf\xe9 \x80\r\n") << true << QByteArray("caf\xe9 \x81\r\n");
+        QTest::newRow("Windows-1252 without CR LF") << QByteArray("caf\xe9\r\nline") << true << QByteArray("caf\xe9\r\nlinf");
+        QTest::newRow("undefined bytes") << QByteArray("\x81\x8d\x8f\x90\x9d\r\n") << true << QByteArray("\x81\x8d\x8f\x90\x9e\r\n");
+        QTest::newRow("C1 and accented bytes") << QByteArray("\x80\x85\x9f\xc0\xe9\xff\r\n") << true << QByteArray("\x80\x85\x9f\xc0\xe9\xfe\r\n");
+        QTest::newRow("lone CR") << QByteArray("one\rtwo\r\n") << true << QByteArray("one\rtwo\n\r\n");
+        QTest::newRow("UTF-8 behind the mark") << marked(utf8Line) << true << marked("caf\xc3\xa9 \xe2\x82\xac \xe6\x97\xa6\r\n");
+        QTest::newRow("invalid UTF-8 behind the mark") << QByteArray("\xef\xbb\xbf\xc3(\r\n") << true << QByteArray("\xef\xbb\xbf\xc3)\r\n");
+        QTest::newRow("the mark alone") << QByteArray("\xef\xbb\xbf") << false << QByteArray("\xef\xbb\xbfx");
+        QTest::newRow("the mark and CR LF") << QByteArray("\xef\xbb\xbf\r\n") << false << QByteArray("\xef\xbb\xbfx\r\n");
+        QTest::newRow("empty") << QByteArray() << false << QByteArray("x");
+        QTest::newRow("CR LF alone") << QByteArray("\r\n") << false << QByteArray("x\r\n");
+        QTest::newRow("large Windows-1252 with CR LF") << big << true << big.chopped(3) + "\xfe\r\n";
+        QTest::newRow("large Windows-1252 with CR LF, one more byte")
+            << big + "x\r\n" << true << big + "y\r\n";
+        QTest::newRow("large, beginning like the mark") << "\xef\xbb" + big << true << "\xef\xbc" + big;
+        QTest::newRow("large Windows-1252 without CR LF") << big.chopped(2) << true << big.chopped(3) + "\xfe";
+        QTest::newRow("large, LF at the end") << big.chopped(2) + "\n" << true << big.chopped(2) + "\r";
+        QTest::newRow("large UTF-8 behind the mark") << marked(utf8Line.repeated(6000)) << true
+                                                     << marked(utf8Line.repeated(6000).chopped(3) + "\xa6\r\n");
+        QTest::newRow("large Windows-1252 behind the mark") << marked(big) << true << marked(big.chopped(3) + "\xfe\r\n");
+        QTest::newRow("large UTF-8 behind the mark, the text Windows-1252 can hold")
+            << marked(QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n").repeated(8000)) << true
+            << marked(QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n").repeated(8000).chopped(3) + "\xa2\r\n");
+    }
+
+    // Restored and saved unedited, the file is left as it was; deleted meanwhile, it comes back
+    // byte for byte. That save is the program's own and no change from outside.
+    void uneditedNoteSavesItsFileAsRead_data() { fileAsRead_data(); }
+    void uneditedNoteSavesItsFileAsRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, holdsText);
+        WorkingFolder folder;
+        putFile("Note2.TXT", file);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        QCOMPARE(notes.state(2), holdsText ? SlotState::Shown : SlotState::Hidden);
+        QCOMPARE(notes.lastRead(2), std::optional(TextFile::ReadResult{TextFile::ReadStatus::Read, file}));
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), file);
+        if (holdsText) {
+            QVERIFY(QFile::remove("Note2.TXT"));
+            QVERIFY(notes.saveSlot(2));
+            QCOMPARE(fileBytes("Note2.TXT"), file);
+            QCOMPARE(notes.lastRead(2), std::optional(TextFile::ReadResult{TextFile::ReadStatus::Read, file}));
+        }
+        QVERIFY(notes.takeOutsideChanges().isEmpty());
+        QCOMPARE(notes.state(2), holdsText ? SlotState::Shown : SlotState::Hidden);
+    }
+
+    // Another program's bytes in the file of an unedited note are not written over by its
+    // save, and the note takes them as its file's new text.
+    void outsideChangeToAFileAsRead_data() { fileAsRead_data(); }
+    void outsideChangeToAFileAsRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, holdsText);
+        QFETCH(QByteArray, outside);
+        WorkingFolder folder;
+        putFile("Note2.TXT", file);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        putFile("Note2.TXT", outside);
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), outside);
+        const QList<std::pair<int, OutsideChange::Step>> expected{
+            {2, holdsText ? OutsideChange::Step::ShowFileText : OutsideChange::Step::OpenNote}};
+        QCOMPARE(notes.takeOutsideChanges(), expected);
+        QCOMPARE(notes.lastRead(2), std::optional(TextFile::ReadResult{TextFile::ReadStatus::Read, outside}));
+        QVERIFY(QFile::remove("Note2.TXT"));
+        QVERIFY(notes.saveSlot(2));
+        QCOMPARE(fileBytes("Note2.TXT"), outside);
+    }
+
+    // Typing into a note whose file nobody else changed saves the typing there and keeps no
+    // other text aside.
+    void editedNoteOverItsFileAsRead_data() { fileAsRead_data(); }
+    void editedNoteOverItsFileAsRead()
+    {
+        QFETCH(QByteArray, file);
+        WorkingFolder folder;
+        putFile("Note2.TXT", file);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        notes.show(2);
+        NoteTextEdit *edit = notes.window(2)->textEdit();
+        edit->moveCursor(QTextCursor::Start);
+        typeText(edit, "!");
+        QVERIFY(notes.saveSlot(2));
+        QVERIFY(notes.takeOtherTextsKept().isEmpty());
+        QCOMPARE(fileBytes("Note1.TXT"), QByteArray("<missing>"));
+        QVERIFY(fileBytes("Note2.TXT").contains('!'));
+    }
+
+    // A closed note still knows what its file held, so that file is not taken for a new one.
+    void closedNoteKnowsItsFileAsRead_data() { fileAsRead_data(); }
+    void closedNoteKnowsItsFileAsRead()
+    {
+        QFETCH(QByteArray, file);
+        WorkingFolder folder;
+        putFile("Note2.TXT", file);
+        NoteSlots notes;
+        notes.restoreSlot(2);
+        notes.closeSlot(2);
+        QVERIFY(notes.takeOutsideChanges().isEmpty());
+        QCOMPARE(notes.state(2), SlotState::Closed);
+        QCOMPARE(fileBytes("Note2.TXT"), file);
+    }
+
     // Someone else changes the file of a shown note after it was read: an untouched note
     // leaves the new content alone, an edited one is saved as the user typed it.
     void outsideChange_data()

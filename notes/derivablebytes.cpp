@@ -1,0 +1,63 @@
+#include "notes/derivablebytes.h"
+
+#include "io/ansicodepage.h"
+
+#include <QLatin1StringView>
+
+#include <algorithm>
+#include <array>
+
+namespace DerivableBytes {
+
+namespace {
+// The characters Windows-1252 reads bytes 0x80 to 0x9F as, the five it leaves undefined as the
+// controls of the same number; every other byte is the character of its own value.
+constexpr std::array<char16_t, 32> highCharacters = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Whether any byte is one of 0x80 to 0x9F; counted over the whole block, so that it goes many
+// bytes at a time.
+bool holdsHighBytes(QByteArrayView bytes)
+{
+    unsigned found = 0;
+    for (const char byte : bytes)
+        found |= (static_cast<unsigned char>(byte) & 0xE0) == 0x80;
+    return found != 0;
+}
+} // namespace
+
+bool areDerivable(QByteArrayView bytes)
+{
+    // Behind a mark, valid UTF-8 reads as UTF-8 and need not write back the same; even a mark
+    // before invalid UTF-8, which would, is not worth checking the whole file for.
+    return bytes.endsWith(QByteArrayView("\r\n")) && !bytes.startsWith(AnsiCodePage::utf8Mark);
+}
+
+bool areTextWritten(QStringView text, QByteArrayView bytes)
+{
+    if (bytes.size() != text.size() + 2 || !areDerivable(bytes))
+        return false;
+    // Every byte but 0x80 to 0x9F reads as Latin-1 does, which Qt compares many at a time; a
+    // block with any of those bytes (where a C1 control in the text would pass for a match as
+    // Latin-1), or one that differs from its text so, is looked at one byte at a time.
+    constexpr qsizetype block = 4096;
+    for (qsizetype start = 0; start < text.size(); start += block) {
+        const QStringView chars = text.sliced(start, std::min(block, text.size() - start));
+        const QByteArrayView part = bytes.sliced(start, chars.size());
+        if (!holdsHighBytes(part) && chars == QLatin1StringView(part.data(), part.size()))
+            continue;
+        for (qsizetype i = 0; i < chars.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(part[i]);
+            const char16_t expected = (byte >= 0x80 && byte < 0xA0) ? highCharacters[byte - 0x80] : char16_t(byte);
+            if (chars[i].unicode() != expected)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace DerivableBytes
