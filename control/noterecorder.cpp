@@ -42,6 +42,9 @@ NoteRecorder::NoteRecorder(NoteSlots &notes, QObject *parent)
     }
     // Answered at once, before the save goes on and right after it ends.
     connect(&m_notes, &NoteSlots::aboutToWrite, this, &NoteRecorder::keepBeforeSave, Qt::DirectConnection);
+    connect(&m_notes, &NoteSlots::aboutToReplace, this, &NoteRecorder::finishKeepingBeforeSave,
+            Qt::DirectConnection);
+    connect(&m_notes, &NoteSlots::notWritten, this, &NoteRecorder::finishKeepingBeforeSave, Qt::DirectConnection);
     connect(&m_notes, &NoteSlots::written, this, &NoteRecorder::dropNow, Qt::DirectConnection);
     m_thread.setObjectName(QStringLiteral("recovery records"));
     m_writer->moveToThread(&m_thread);
@@ -192,15 +195,28 @@ void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
     if (!m_store.isValid() || (!s.recorded && !isEdited(slot)))
         return;
     s.timer->stop();
-    // A record still being made of an earlier text is not waited for; one being written is.
+    // A record still being made of an earlier text is not written; one being written goes
+    // first, as the writing thread takes its work in order.
     overtake(slot);
-    waitForWrites();
     s.recorded = true;
+    s.keptForSave = true;
+    if (!m_thread.isRunning())
+        m_thread.start();
     // A record that cannot be written now leaves the earlier one: should the save then be cut
     // short, the typed text is still there, as a note of its own at worst. The note file is not
     // read again to see whether it holds the bytes already: the save has just read it, and the
     // record goes once the save is done either way.
-    m_store.store({slot, baseFor(slot), bytes});
+    QMetaObject::invokeMethod(
+        m_writer, [store = &m_store, record = RecordFormat::Record{slot, baseFor(slot), bytes}] { store->store(record); },
+        Qt::QueuedConnection);
+}
+
+void NoteRecorder::finishKeepingBeforeSave(int slot)
+{
+    // The note's new file is ready beside the old one: the record is on the disk before it
+    // takes the old one's place. A save that failed has the record on the disk before it says so.
+    if (std::exchange(at(slot).keptForSave, false))
+        waitForWrites();
 }
 
 NoteRecorder::Kept NoteRecorder::keepNow(int slot)

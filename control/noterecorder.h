@@ -21,9 +21,12 @@ class QTimer;
 // of its own, so that a slow disk never holds up a keystroke; writes reach the disk in the
 // order they were asked for. A record that a newer write of the same slot overtakes before it
 // is written (a record asked for since, the record kept before a save, or its removal) is not
-// written at all, so neither a save nor a later record waits for it. Before a typed note is saved, its record is written once more,
-// with the very bytes of the save, and it goes once the save is done: a record that a crash
-// leaves behind then either holds what its note file holds, or a text the file never got.
+// written at all, so neither a save nor a later record waits for it. Before a typed note is
+// saved, its record is written once more, with the very bytes of the save, on the writing
+// thread while the save writes the note's new file beside the old one; the save waits for it
+// before the new file takes the old one's place, and the record goes once the save is done:
+// a record that a crash leaves behind then either holds what its note file holds, or a text
+// the file never got.
 // Without a records folder nothing is recorded.
 class NoteRecorder final : public QObject
 {
@@ -87,6 +90,8 @@ private:
         // start and Restore would cost more than all the rest of reading them.
         std::optional<std::optional<QByteArray>> taken;
         bool recorded = false;
+        // The record of a save's bytes is on its way to the disk, and the save waits for it.
+        bool keptForSave = false;
         // The number of the slot's newest write, read by the writing thread too: a record
         // whose number is no longer this one has been overtaken, and is not written.
         std::atomic<quint64> newest = 0;
@@ -100,6 +105,7 @@ private:
     void record(int slot);
     void drop(int slot);
     void keepBeforeSave(int slot, const QByteArray &bytes);
+    void finishKeepingBeforeSave(int slot);
     // Every write of the slot's that is still to come is overtaken by the one asked for now.
     void overtake(int slot);
     Slot &at(int slot) { return m_slots[static_cast<std::size_t>(slot - 1)]; }

@@ -278,7 +278,8 @@ namespace {
 // dir. An existing file's permission bits (and owner, where the system allows) go to the new
 // one; a new file takes newMode less the umask.
 WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, const QByteArray &bytes,
-                            const struct stat *existing, mode_t newMode)
+                            const struct stat *existing, mode_t newMode,
+                            const std::function<void()> &beforeReplacing = {})
 {
     std::string temporary;
     Descriptor out;
@@ -322,6 +323,8 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, con
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(closeError);
     }
+    if (beforeReplacing)
+        beforeReplacing();
     if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
         const int renameError = errno;
         ::unlinkat(dir, temporary.c_str(), 0);
@@ -334,7 +337,7 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, con
 
 } // namespace
 
-WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
+WriteResult writeAtomically(const QString &path, const QByteArray &bytes, const std::function<void()> &beforeReplacing)
 {
     Place place;
     struct stat info {};
@@ -345,7 +348,8 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes)
         if (auto refused = checkExisting(place, info))
             return *refused;
     }
-    return replaceInFolder(place.folder.get(), place.syncable, place.name, bytes, exists ? &info : nullptr, 0666);
+    return replaceInFolder(place.folder.get(), place.syncable, place.name, bytes, exists ? &info : nullptr, 0666,
+                           beforeReplacing);
 }
 
 namespace {

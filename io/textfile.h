@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 // Whole-file reads and writes of the program's small text files. A file is opened and closed
@@ -71,7 +73,12 @@ struct WriteResult
 //
 // The temporary file is named ".<name>.pinlets-save-XXXXXX" (six letters or digits) beside
 // the file, a name no other program and no user file uses; removeLeftovers() relies on it.
-WriteResult writeAtomically(const QString &path, const QByteArray &bytes);
+//
+// beforeReplacing, when given, runs once the new bytes are synced beside the file and just
+// before they take its place, and only then: what it puts on the disk is there before the
+// file changes, while its work and the write of the bytes may have gone on side by side.
+WriteResult writeAtomically(const QString &path, const QByteArray &bytes,
+                            const std::function<void()> &beforeReplacing = {});
 
 // The program's own files, in a folder already opened and checked (see PrivateFolder): name
 // is a bare name in it and no symbolic link is followed, so a link put in the file's place is

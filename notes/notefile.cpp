@@ -81,9 +81,9 @@ TextFile::WriteResult writeNoteFile(int slot, const QString &text)
     return writeNoteBytes(slot, encodeNoteText(text));
 }
 
-TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes)
+TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes, const std::function<void()> &beforeReplacing)
 {
-    return TextFile::writeAtomically(noteFileName(slot), bytes);
+    return TextFile::writeAtomically(noteFileName(slot), bytes, beforeReplacing);
 }
 
 void deleteNoteFile(int slot)

@@ -42,7 +42,8 @@ bool holdsNote(const TextFile::ReadResult &file);
 // the file as it was and says why.
 TextFile::WriteResult writeNoteFile(int slot, const QString &text);
 // Writes bytes exactly as given, as writeNoteFile would.
-TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes);
+TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes,
+                                     const std::function<void()> &beforeReplacing = {});
 
 // Deletes the slot's file by moving it to the desktop's trash, from where the file manager
 // brings it back; where its volume has no trash it is removed for good. A missing file, or

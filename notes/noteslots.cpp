@@ -159,9 +159,12 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
 TextFile::WriteResult NoteSlots::write(int slot, const QByteArray &bytes)
 {
     emit aboutToWrite(slot, bytes);
-    const TextFile::WriteResult done = NoteFile::writeNoteBytes(slot, bytes);
+    const TextFile::WriteResult done =
+        NoteFile::writeNoteBytes(slot, bytes, [this, slot] { emit aboutToReplace(slot); });
     if (done)
         emit written(slot);
+    else
+        emit notWritten(slot);
     return done;
 }
 

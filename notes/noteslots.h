@@ -95,7 +95,12 @@ signals:
     // The slot's file is about to be given these bytes, and was given them: listeners run
     // before the write, so that what they keep of the note is on the disk first.
     void aboutToWrite(int slot, const QByteArray &bytes);
+    // The new bytes are synced beside the slot's file and about to take its place; listeners
+    // run first, so that what they began to keep at aboutToWrite is on the disk before it.
+    void aboutToReplace(int slot);
     void written(int slot);
+    // The write asked for at aboutToWrite did not happen; the file is as it was.
+    void notWritten(int slot);
 
 private:
     struct Slot

@@ -299,15 +299,20 @@ private slots:
         typeInto(notes.existingWindow(2), QStringLiteral("x"));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("two\r\n"), "twox\r\n"), 3000);
         typeInto(notes.existingWindow(2), QStringLiteral("y"));
-        // What the cut would leave: the record as it stands when the note file is written.
+        // What the cut would leave: the record as it stands when the note file's new bytes,
+        // synced beside it, are about to take its place.
         QByteArray leftByTheCut;
-        connect(&notes, &NoteSlots::aboutToWrite, this, [&leftByTheCut](int slot) {
-            if (slot == 2)
+        QByteArray noteBeforeTheCut;
+        connect(&notes, &NoteSlots::aboutToReplace, this, [&leftByTheCut, &noteBeforeTheCut](int slot) {
+            if (slot == 2) {
                 leftByTheCut = fileBytes(recordName(2));
+                noteBeforeTheCut = fileBytes("Note2.TXT");
+            }
         });
         window.saveWithoutEnding();
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twoxy\r\n"));
         QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
+        QCOMPARE(noteBeforeTheCut, QByteArray("two\r\n"));
         QCOMPARE(leftByTheCut, recordBytes(2, baseFor("two\r\n"), "twoxy\r\n"));
         program.close();
 

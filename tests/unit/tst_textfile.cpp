@@ -3,6 +3,7 @@
 #include "tests/support/notefiles.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -156,8 +157,11 @@ private slots:
         const QString before = facts("Note3.TXT");
         const QStringList names = entries();
 
-        const TextFile::WriteResult outcome = TextFile::writeAtomically("Note3.TXT", "new\r\n");
+        bool ranBeforeReplacing = false;
+        const TextFile::WriteResult outcome =
+            TextFile::writeAtomically("Note3.TXT", "new\r\n", [&ranBeforeReplacing] { ranBeforeReplacing = true; });
         QVERIFY(!outcome);
+        QVERIFY(!ranBeforeReplacing);
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(facts("Note3.TXT"), before);
         QCOMPARE(entries(), names);
@@ -260,12 +264,40 @@ private slots:
         TextFile::WriteResult outcome;
         {
             FileSizeLimit limit(4096);
-            outcome = TextFile::writeAtomically("Note2.TXT", QByteArray(10002, 'x'));
+            outcome = TextFile::writeAtomically("Note2.TXT", QByteArray(10002, 'x'), [] { QFAIL("replacing after a short write"); });
         }
         QVERIFY(!outcome);
         QCOMPARE(outcome.failure, WriteFailure::System);
         QCOMPARE(outcome.error, EFBIG);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
+        QCOMPARE(entries(), QStringList{"Note2.TXT"});
+    }
+
+    // What runs just before the new bytes take the file's place finds them whole and synced
+    // beside it, and the file itself still as it was.
+    void beforeReplacingSeesBothFiles_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::newRow("over an old file") << QByteArray("old\r\n");
+        QTest::newRow("a new file") << QByteArray();
+    }
+    void beforeReplacingSeesBothFiles()
+    {
+        QFETCH(QByteArray, old);
+        WorkingFolder folder;
+        if (!old.isEmpty())
+            putFile("Note2.TXT", old);
+        int runs = 0;
+        const TextFile::WriteResult outcome = TextFile::writeAtomically("Note2.TXT", "new\r\n", [&] {
+            ++runs;
+            QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
+            const QStringList beside = entries().filter(QRegularExpression("^\\.Note2\\.TXT\\.pinlets-save-[A-Za-z0-9]{6}$"));
+            QCOMPARE(beside.size(), 1);
+            QCOMPARE(fileBytes(beside.first()), QByteArray("new\r\n"));
+        });
+        QVERIFY(outcome);
+        QCOMPARE(runs, 1);
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("new\r\n"));
         QCOMPARE(entries(), QStringList{"Note2.TXT"});
     }
 
