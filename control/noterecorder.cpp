@@ -11,7 +11,7 @@ namespace {
 // When the note file already holds these very bytes there is nothing to keep: the slot's
 // record goes instead. Nothing is written once a newer write of the slot overtakes this one;
 // the last look is taken just before the write, after the slow steps.
-void keep(const RecordStore &store, int slot, const QByteArray &base, const QString &text,
+void keep(const RecordStore &store, int slot, const std::function<QByteArray()> &base, const QString &text,
           const std::atomic<quint64> &newest, quint64 number)
 {
     auto overtaken = [&newest, number] { return newest.load() != number; };
@@ -26,7 +26,7 @@ void keep(const RecordStore &store, int slot, const QByteArray &base, const QStr
     if (fileHoldsIt)
         store.drop(slot);
     else
-        store.store({slot, base, bytes});
+        store.store({slot, base(), bytes});
 }
 
 } // namespace
@@ -73,15 +73,9 @@ void NoteRecorder::takeBases()
     // The slots kept what they read or wrote, so no file is read again here; a window that
     // took nothing from its file has its file read when it is first recorded.
     for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        const std::optional<TextFile::ReadResult> read = m_notes.lastRead(slot);
         Slot &s = at(slot);
         s.base.reset();
-        s.taken.reset();
-        if (!read)
-            continue;
-        // The bytes are shared with the slot's own copy, not copied.
-        const bool holdsBytes = read->status == TextFile::ReadStatus::Read;
-        s.taken = holdsBytes ? std::optional(read->bytes) : std::nullopt;
+        s.baseFromSlot = m_notes.hasRead(slot);
     }
 }
 
@@ -113,15 +107,31 @@ std::optional<QString> NoteRecorder::editedText(int slot) const
     return m_notes.existingWindow(slot)->text();
 }
 
-QByteArray NoteRecorder::baseFor(int slot)
+QByteArray NoteRecorder::Base::get() const
 {
-    // A note opened by New was read as empty; its file is read for the first time here.
+    std::call_once(m_once, [this] {
+        m_value = m_make();
+        m_make = nullptr;
+    });
+    return m_value;
+}
+
+std::shared_ptr<const NoteRecorder::Base> NoteRecorder::baseFor(int slot)
+{
     Slot &s = at(slot);
-    if (!s.base) {
-        s.base = RecordFormat::baseOf(s.taken ? *s.taken : NoteFile::readNoteBytes(slot));
-        s.taken.reset();
-    }
-    return *s.base;
+    if (s.base)
+        return s.base;
+    // A note opened by New was read as empty; its file is read for the first time then.
+    std::function<std::optional<TextFile::ReadResult>()> read;
+    if (std::exchange(s.baseFromSlot, false))
+        read = m_notes.lastReadLater(slot);
+    s.base = std::make_shared<const Base>([read = std::move(read), slot] {
+        if (const std::optional<TextFile::ReadResult> file = read ? read() : std::nullopt)
+            return RecordFormat::baseOf(file->status == TextFile::ReadStatus::Read ? std::optional(file->bytes)
+                                                                                    : std::nullopt);
+        return RecordFormat::baseOf(NoteFile::readNoteBytes(slot));
+    });
+    return s.base;
 }
 
 void NoteRecorder::record(int slot)
@@ -141,7 +151,7 @@ void NoteRecorder::record(int slot)
     QMetaObject::invokeMethod(
         m_writer,
         [store = &m_store, slot, base = baseFor(slot), text = *text, newest = &s.newest, number] {
-            keep(*store, slot, base, text, *newest, number);
+            keep(*store, slot, [&base] { return base->get(); }, text, *newest, number);
         },
         Qt::QueuedConnection);
 }
@@ -168,7 +178,7 @@ void NoteRecorder::dropSettled()
         drop(slot);
         if (m_notes.state(slot) != SlotState::Shown) {
             at(slot).base.reset();
-            at(slot).taken.reset();
+            at(slot).baseFromSlot = false;
         }
     }
 }
@@ -207,7 +217,8 @@ void NoteRecorder::keepBeforeSave(int slot, const QByteArray &bytes)
     // read again to see whether it holds the bytes already: the save has just read it, and the
     // record goes once the save is done either way.
     QMetaObject::invokeMethod(
-        m_writer, [store = &m_store, record = RecordFormat::Record{slot, baseFor(slot), bytes}] { store->store(record); },
+        m_writer,
+        [store = &m_store, slot, base = baseFor(slot), bytes] { store->store({slot, base->get(), bytes}); },
         Qt::QueuedConnection);
 }
 
@@ -233,7 +244,7 @@ NoteRecorder::Kept NoteRecorder::keepNow(int slot)
     if (!m_store.isValid())
         return Kept::Lost;
     s.recorded = true;
-    if (m_store.store({slot, baseFor(slot), bytes}))
+    if (m_store.store({slot, baseFor(slot)->get(), bytes}))
         return Kept::Kept;
     // The write failed, a full disk perhaps: what counts is what the record on the disk holds.
     const RecordStore::ReadRecord onDisk = m_store.read(RecordStore::liveName(slot), slot);

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <mutex>
+#include <memory>
 
 class QTimer;
 
@@ -80,15 +82,31 @@ public:
     void runAfterWrites(std::function<void()> task);
 
 private:
+    // A record's base, worked out once, by whichever thread first needs it: the records'
+    // own thread mostly, since hashing a large note's file costs a keystroke's worth and more.
+    class Base
+    {
+    public:
+        explicit Base(std::function<QByteArray()> make) : m_make(std::move(make)) { }
+        QByteArray get() const;
+
+    private:
+        mutable std::once_flag m_once;
+        mutable QByteArray m_value;
+        mutable std::function<QByteArray()> m_make;
+    };
+
     struct Slot
     {
         QTimer *timer = nullptr;
         QElapsedTimer waiting;
-        std::optional<QByteArray> base;
-        // What the slot last took from its file, whose base is worked out when the note is
-        // first recorded: most notes are never typed into, and hashing ten large ones at every
-        // start and Restore would cost more than all the rest of reading them.
-        std::optional<std::optional<QByteArray>> taken;
+        std::shared_ptr<const Base> base;
+        // The slot took its text from its file, and the base is what the slot says it read
+        // then, worked out when the note is first recorded: most notes are never typed into,
+        // and hashing ten large ones at every start and Restore would cost more than all the
+        // rest of reading them. A large note keeps no copy of its file's bytes, so they are
+        // asked for only then too.
+        bool baseFromSlot = false;
         bool recorded = false;
         // The record of a save's bytes is on its way to the disk, and the save waits for it.
         bool keptForSave = false;
@@ -101,7 +119,7 @@ private:
     // Whether the note is shown and edited since it was read, and its text while it is.
     bool isEdited(int slot) const;
     std::optional<QString> editedText(int slot) const;
-    QByteArray baseFor(int slot);
+    std::shared_ptr<const Base> baseFor(int slot);
     void record(int slot);
     void drop(int slot);
     void keepBeforeSave(int slot, const QByteArray &bytes);

@@ -4,6 +4,10 @@
 
 #include <QLatin1StringView>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 
@@ -19,14 +23,26 @@ constexpr std::array<char16_t, 32> highCharacters = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Whether any byte is one of 0x80 to 0x9F; counted over the whole block, so that it goes many
-// bytes at a time.
+// Whether any byte is one of 0x80 to 0x9F, looked for sixteen bytes at a time.
 bool holdsHighBytes(QByteArrayView bytes)
 {
-    unsigned found = 0;
-    for (const char byte : bytes)
-        found |= (static_cast<unsigned char>(byte) & 0xE0) == 0x80;
-    return found != 0;
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = in + bytes.size();
+#if defined(__SSE2__)
+    __m128i found = _mm_setzero_si128();
+    for (; end - in >= 16; in += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+        found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_and_si128(chunk, _mm_set1_epi8(char(0xE0))),
+                                                   _mm_set1_epi8(char(0x80))));
+    }
+    if (_mm_movemask_epi8(found) != 0)
+        return true;
+#endif
+    for (; in != end; ++in) {
+        if ((*in & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
 }
 } // namespace
 

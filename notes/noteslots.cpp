@@ -173,6 +173,22 @@ std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
     return readFile(slot);
 }
 
+bool NoteSlots::hasRead(int slot) const
+{
+    return at(slot).read.has_value();
+}
+
+std::function<std::optional<TextFile::ReadResult>()> NoteSlots::lastReadLater(int slot) const
+{
+    const Slot &s = at(slot);
+    if (!s.read || !s.readBytesFromText)
+        return [read = s.read] { return read; };
+    // Copies share their characters: the text is not copied here.
+    return [status = s.read->status, text = s.readText] {
+        return std::optional(TextFile::ReadResult{status, NoteFile::encodeNoteText(text)});
+    };
+}
+
 // The one way to what the slot's file held when last read or saved: every comparison and
 // write-back sees the file's bytes, whether kept or made again from the text. A file read
 // just now (now) that still holds them gives them, so that comparing an unchanged file with
@@ -188,15 +204,16 @@ std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot, const TextFile
 }
 
 // The slot goes on from its file and the text the window took from it. A large file's bytes
-// are not kept beside that text when the text writes them again as they are, as the text the
-// program itself has just written always does.
-void NoteSlots::setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText)
+// read are not kept beside that text when the text writes them again as they are. Bytes the
+// program has just written are kept: a note is mostly closed right after its save, and its
+// closed slot keeps them then anyway.
+void NoteSlots::setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool justWritten)
 {
     Slot &s = at(slot);
     s.read = file;
     s.readText = text;
     s.readBytesFromText = file.status == TextFile::ReadStatus::Read && file.bytes.size() >= DerivableBytes::keptBelow
-                          && (writtenFromText || DerivableBytes::areDerivable(file.bytes));
+                          && !justWritten && DerivableBytes::areDerivable(file.bytes);
     if (s.readBytesFromText)
         s.read->bytes = QByteArray();
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,11 @@ public:
     // What the slot's file held when its window last took its text from it, or last saved
     // it; nothing when the window has taken nothing from its file since it was created.
     std::optional<TextFile::ReadResult> lastRead(int slot) const;
+    // Whether lastRead() has anything to say, without making a large file's bytes again.
+    bool hasRead(int slot) const;
+    // What lastRead() says now, given when called, on any thread: a large file's bytes are
+    // made again from its text only then.
+    std::function<std::optional<TextFile::ReadResult>()> lastReadLater(int slot) const;
 
     // Drops the window with its text and colours; the file is not touched.
     void closeSlot(int slot);
@@ -130,7 +136,7 @@ private:
     void deleteNote(int slot);
 
     std::optional<TextFile::ReadResult> readFile(int slot, const TextFile::ReadResult *now = nullptr) const;
-    void setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool writtenFromText);
+    void setRead(int slot, const TextFile::ReadResult &file, const QString &text, bool justWritten);
     void keepFileBytes(int slot, const TextFile::ReadResult &file);
     std::optional<TextFile::ReadResult> known(int slot, const TextFile::ReadResult *now = nullptr) const;
     bool isEditedSinceRead(int slot) const;
