@@ -202,6 +202,11 @@ private slots:
         QTest::newRow("a text beyond Windows-1252 is kept as UTF-8 behind a mark, as the note file would hold it")
             << QByteArray("<missing>") << QStringLiteral("\u20ac and \u0416")
             << recordBytes(1, "nothing", "\xef\xbb\xbf\xe2\x82\xac and \xd0\x96\r\n");
+        // Large enough that the note keeps only its text, not the file's bytes beside it.
+        const QByteArray large = QByteArray("caf\xe9 \x93quoted\x94 \x80 5 line of a long note\r\n").repeated(4000);
+        QTest::newRow("a large note is recorded against the very bytes of its file")
+            << large << QStringLiteral(" and new")
+            << recordBytes(1, baseFor(large), large.chopped(2) + " and new\r\n");
     }
     void typingIsRecorded()
     {
