@@ -200,7 +200,7 @@ std::optional<TextFile::ReadResult> NoteSlots::readFile(int slot, const TextFile
         return s.read;
     if (now && now->status == s.read->status && DerivableBytes::areTextWritten(s.readText, now->bytes))
         return *now;
-    return TextFile::ReadResult{s.read->status, NoteFile::encodeNoteText(s.readText)};
+    return lastReadLater(slot)();
 }
 
 // The slot goes on from its file and the text the window took from it. A large file's bytes
