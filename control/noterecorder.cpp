@@ -85,6 +85,13 @@ void NoteRecorder::edited(int slot)
     if (!m_store.isValid())
         return;
     Slot &s = at(slot);
+    if (!s.base) {
+        // The first key into a note: its base is worked out on the writing thread at once, so
+        // that neither its first record nor its save waits for that.
+        if (!m_thread.isRunning())
+            m_thread.start();
+        QMetaObject::invokeMethod(m_writer, [base = baseFor(slot)] { base->get(); }, Qt::QueuedConnection);
+    }
     if (!s.timer->isActive()) {
         s.waiting.start();
         s.timer->start(quietMs);

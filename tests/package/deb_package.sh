@@ -19,7 +19,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = pinlets ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = 2.0 ] || fail "Version is '$(field Version)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ "$(field Recommends)" = "fonts-dejavu-core, qt6-translations-l10n" ] || fail "Recommends is '$(field Recommends)'"
+[ "$(field Recommends)" = "fonts-dejavu-core, qt6-translations-l10n, libssl3" ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 # Versions as dpkg-shlibdeps writes them, from the libraries' symbol files.
 for dep in 'libc6 (>= ' 'libqt6core6 (>= ' 'libqt6gui6 (>= ' 'libqt6widgets6 (>= ' \
