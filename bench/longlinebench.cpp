@@ -194,23 +194,17 @@ void run(MainWindow &window, int keyNumber, Figures &figures)
     edit->setTextCursor(middle);
     runEventsFor(100);
     figures.key.push_back(keyToPaint(edit, keyNumber));
-    {
+    auto timeTaking = [edit](std::vector<double> &times) {
         QElapsedTimer taking;
         taking.start();
         const QString text = edit->text();
-        figures.take.push_back(msSince(taking));
+        times.push_back(msSince(taking));
         if (text.isEmpty())
             qFatal("the note lost its text");
-    }
+    };
+    timeTaking(figures.take);
     keyToPaint(edit, keyNumber);
-    {
-        QElapsedTimer taking;
-        taking.start();
-        const QString text = edit->text();
-        figures.takeAgain.push_back(msSince(taking));
-        if (text.isEmpty())
-            qFatal("the note lost its text");
-    }
+    timeTaking(figures.takeAgain);
     runEventsFor(100);
 
     auto openMenu = [&](bool keyFirst) {

@@ -215,4 +215,9 @@ QString decode(QByteArrayView bytes)
     return text;
 }
 
+char16_t characterForByte(unsigned char byte)
+{
+    return characterOf[byte];
+}
+
 } // namespace AnsiCodePage

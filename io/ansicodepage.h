@@ -29,4 +29,7 @@ QByteArray encode(QStringView text, QByteArrayView asciiTail = {});
 // U+008D, U+008F, U+0090 and U+009D, and write back as the same bytes.
 QString decode(QByteArrayView bytes);
 
+// The character a Windows-1252 byte reads as, as decode() reads it.
+char16_t characterForByte(unsigned char byte);
+
 } // namespace AnsiCodePage

@@ -9,20 +9,10 @@
 #endif
 
 #include <algorithm>
-#include <array>
 
 namespace DerivableBytes {
 
 namespace {
-// The characters Windows-1252 reads bytes 0x80 to 0x9F as, the five it leaves undefined as the
-// controls of the same number; every other byte is the character of its own value.
-constexpr std::array<char16_t, 32> highCharacters = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // Whether any byte is one of 0x80 to 0x9F, looked for sixteen bytes at a time.
 bool holdsHighBytes(QByteArrayView bytes)
 {
@@ -68,8 +58,7 @@ bool areTextWritten(QStringView text, QByteArrayView bytes)
             continue;
         for (qsizetype i = 0; i < chars.size(); ++i) {
             const auto byte = static_cast<unsigned char>(part[i]);
-            const char16_t expected = (byte >= 0x80 && byte < 0xA0) ? highCharacters[byte - 0x80] : char16_t(byte);
-            if (chars[i].unicode() != expected)
+            if (chars[i].unicode() != AnsiCodePage::characterForByte(byte))
                 return false;
         }
     }
