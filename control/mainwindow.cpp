@@ -48,6 +48,7 @@ MainWindow::MainWindow(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pinlets 2.0"));
     setAccessibleName(windowTitle());
+    setWindowIcon(Pictures::programIcon());
 
     auto *inner = new QWidget(this);
     inner->setObjectName(QStringLiteral("innerArea"));
