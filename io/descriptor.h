@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cerrno>
 #include <cstddef>
@@ -46,7 +47,7 @@ private:
 
 // Writes all the bytes, going on after an interrupted or short write; false with the error
 // in *error when the file takes no more.
-inline bool writeAll(int fd, const QByteArray &bytes, int *error)
+inline bool writeAll(int fd, QByteArrayView bytes, int *error)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();

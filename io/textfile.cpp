@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -277,7 +278,7 @@ namespace {
 // Writes bytes to a new temporary file in dir, syncs it and renames it over name, then syncs
 // dir. An existing file's permission bits (and owner, where the system allows) go to the new
 // one; a new file takes newMode less the umask.
-WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, const QByteArray &bytes,
+WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, std::initializer_list<QByteArrayView> parts,
                             const struct stat *existing, mode_t newMode,
                             const std::function<void()> &beforeReplacing = {})
 {
@@ -312,8 +313,10 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, con
             return discard(errno);
     }
     int error = 0;
-    if (!writeAll(out.get(), bytes, &error))
-        return discard(error);
+    for (const QByteArrayView part : parts) {
+        if (!writeAll(out.get(), part, &error))
+            return discard(error);
+    }
     if (::fdatasync(out.get()) != 0)
         return discard(errno);
     // Linux frees the descriptor even when close reports an error, so it is never retried;
@@ -348,7 +351,7 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes, const 
         if (auto refused = checkExisting(place, info))
             return *refused;
     }
-    return replaceInFolder(place.folder.get(), place.syncable, place.name, bytes, exists ? &info : nullptr, 0666,
+    return replaceInFolder(place.folder.get(), place.syncable, place.name, {bytes}, exists ? &info : nullptr, 0666,
                            beforeReplacing);
 }
 
@@ -382,9 +385,14 @@ ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit)
 
 WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes)
 {
+    return writeAtomicallyAt(folder, name, bytes, {});
+}
+
+WriteResult writeAtomicallyAt(int folder, const QByteArray &name, QByteArrayView head, QByteArrayView rest)
+{
     if (!isBareName(name))
         return {WriteFailure::NotRegularFile, 0};
-    return replaceInFolder(folder, true, name.toStdString(), bytes, nullptr, 0600);
+    return replaceInFolder(folder, true, name.toStdString(), {head, rest}, nullptr, 0600);
 }
 
 bool removeAt(int folder, const QByteArray &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -86,6 +87,9 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes,
 // file of another user's there reads as Unreadable.
 ReadResult readFileAt(int folder, const QByteArray &name, qint64 limit = sizeLimit);
 WriteResult writeAtomicallyAt(int folder, const QByteArray &name, const QByteArray &bytes);
+// The same for a file of two parts, written one after the other, so that a large one is not
+// copied into one buffer first.
+WriteResult writeAtomicallyAt(int folder, const QByteArray &name, QByteArrayView head, QByteArrayView rest);
 // Removes the file and syncs the folder; true when it is gone, as a missing file is.
 bool removeAt(int folder, const QByteArray &name);
 // Gives the file, or folder, a new name in the same folder, never over anything that has it,

@@ -39,7 +39,7 @@ QByteArray baseOf(const std::optional<QByteArray> &fileBytes)
     return sha256(*fileBytes);
 }
 
-QByteArray encode(const Record &record)
+QByteArray header(const Record &record)
 {
     QByteArray bytes;
     bytes += magic;
@@ -48,8 +48,12 @@ QByteArray encode(const Record &record)
     bytes += "\nlength " + QByteArray::number(record.noteBytes.size());
     bytes += "\nsha256 " + sha256(record.noteBytes);
     bytes += "\n\n";
-    bytes += record.noteBytes;
     return bytes;
+}
+
+QByteArray encode(const Record &record)
+{
+    return header(record) + record.noteBytes;
 }
 
 std::optional<Record> decode(const QByteArray &bytes)

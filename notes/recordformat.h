@@ -28,6 +28,8 @@ QByteArray baseOf(const std::optional<QByteArray> &fileBytes);
 // A few header lines, a blank line, then the note bytes. The length and the checksum in the
 // header let a damaged record be told from a whole one.
 QByteArray encode(const Record &record);
+// The header lines and the blank line alone, which the note bytes follow.
+QByteArray header(const Record &record);
 // The record, when the bytes are a whole one of a note slot that exists.
 std::optional<Record> decode(const QByteArray &bytes);
 

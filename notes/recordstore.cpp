@@ -134,7 +134,8 @@ TextFile::WriteResult RecordStore::store(const RecordFormat::Record &record) con
 {
     if (!isValid())
         return {TextFile::WriteFailure::System, EBADF};
-    return TextFile::writeAtomicallyAt(descriptor(), liveName(record.slot), RecordFormat::encode(record));
+    return TextFile::writeAtomicallyAt(descriptor(), liveName(record.slot), RecordFormat::header(record),
+                                       record.noteBytes);
 }
 
 bool RecordStore::drop(int slot) const

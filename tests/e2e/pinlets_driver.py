@@ -448,12 +448,15 @@ def control_buttons(main):
     """{command name: (x, y)} of the middle of each button of control window MAIN, inside the
     window, found from the two blue buttons it shows: the others stand on the same columns and
     on the rows evenly between them."""
-    pixel, w, h = grab(main)
-    blue = [(x, y) for y in range(h) for x in range(w) if pixel(x, y) == BUTTON_BLUE]
-    assert blue, "no blue button on the control window"
-    left = [p for p in blue if p[0] < w // 2]
-    right = [p for p in blue if p[0] >= w // 2]
-    assert left and right, "the control window shows no blue button in one of its columns"
+    # A window shown again, or uncovered, is painted by the program a moment later; on a busy
+    # machine the first look may still find it blank.
+    def painted():
+        pixel, w, h = grab(main)
+        blue = [(x, y) for y in range(h) for x in range(w) if pixel(x, y) == BUTTON_BLUE]
+        left = [p for p in blue if p[0] < w // 2]
+        right = [p for p in blue if p[0] >= w // 2]
+        return (left, right) if left and right else None
+    left, right = wait_for(painted, 5, "a blue button in each column of the control window")
 
     def middle(points):
         xs, ys = [p[0] for p in points], [p[1] for p in points]
