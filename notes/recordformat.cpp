@@ -51,10 +51,6 @@ QByteArray header(const Record &record)
     return bytes;
 }
 
-QByteArray encode(const Record &record)
-{
-    return header(record) + record.noteBytes;
-}
 
 std::optional<Record> decode(const QByteArray &bytes)
 {

@@ -25,10 +25,10 @@ constexpr qint64 headerRoom = 4096;
 // or one holding the empty text, otherwise the SHA-256 of its bytes in hex.
 QByteArray baseOf(const std::optional<QByteArray> &fileBytes);
 
-// A few header lines, a blank line, then the note bytes. The length and the checksum in the
-// header let a damaged record be told from a whole one.
-QByteArray encode(const Record &record);
-// The header lines and the blank line alone, which the note bytes follow.
+// A record is a few header lines, a blank line, then the note bytes. The length and the
+// checksum in the header let a damaged record be told from a whole one. These are the header
+// lines and the blank line; the note bytes follow them unchanged, so a large note is never
+// copied to be written.
 QByteArray header(const Record &record);
 // The record, when the bytes are a whole one of a note slot that exists.
 std::optional<Record> decode(const QByteArray &bytes);

@@ -285,7 +285,7 @@ private slots:
         QFETCH(QByteArray, base);
         QFETCH(QByteArray, noteBytes);
         QFETCH(QByteArray, record);
-        QCOMPARE(RecordFormat::encode({slot, base, noteBytes}), record);
+        QCOMPARE(RecordFormat::header({slot, base, noteBytes}) + noteBytes, record);
         const std::optional<RecordFormat::Record> back = RecordFormat::decode(record);
         QVERIFY(back);
         QCOMPARE(back->slot, slot);
