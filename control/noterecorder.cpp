@@ -233,7 +233,7 @@ void NoteRecorder::finishKeepingBeforeSave(int slot)
 {
     // The note's new file is ready beside the old one: the record is on the disk before it
     // takes the old one's place. A save that failed has the record on the disk before it says so.
-    if (std::exchange(at(slot).keptForSave, false))
+    if (at(slot).keptForSave.exchange(false))
         waitForWrites();
 }
 

@@ -108,8 +108,9 @@ private:
         // asked for only then too.
         bool baseFromSlot = false;
         bool recorded = false;
-        // The record of a save's bytes is on its way to the disk, and the save waits for it.
-        bool keptForSave = false;
+        // The record of a save's bytes is on its way to the disk, and the save waits for it:
+        // read by the thread that writes the note's file, which may be another than the windows'.
+        std::atomic<bool> keptForSave = false;
         // The number of the slot's newest write, read by the writing thread too: a record
         // whose number is no longer this one has been overtaken, and is not written.
         std::atomic<quint64> newest = 0;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -22,6 +23,7 @@ NotesSession::NotesSession(NoteSlots &notes, QObject *parent) : QObject(parent),
 {
     connect(&m_slots, &NoteSlots::windowCreated, &m_recorder, &NoteRecorder::watch);
     connect(&m_slots, &NoteSlots::noteDeleted, this, [this] { m_recorder.dropSettled(); });
+    connect(&m_slots, &NoteSlots::savedAndClosed, this, &NotesSession::tellSaved);
     Session::watchForEnd(this, [this] { endWithoutAsking(); });
     Session::watchForCommitData(this, [this] { saveWithoutEnding(); });
     // The display may already be gone here: the notes are saved from what their windows hold,
@@ -29,7 +31,11 @@ NotesSession::NotesSession(NoteSlots &notes, QObject *parent) : QObject(parent),
     AbruptExit::saveOnExit(this, [this] { saveWithoutEnding(); });
 }
 
-NotesSession::~NotesSession() = default;
+// A Save All still writing ends here, while the recorder it tells is still there.
+NotesSession::~NotesSession()
+{
+    m_slots.finishSaving();
+}
 
 void NotesSession::startUp()
 {
@@ -219,17 +225,38 @@ void NotesSession::tellOtherTextsKept(Ending ending)
 
 void NotesSession::saveAll()
 {
-    const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    m_slots.saveAndCloseAllInBackground();
+}
+
+// The end of Save All, which may come while another command is on its way (it waited for the
+// writes): the message waits for the events, so that no question opens in the middle of it.
+void NotesSession::tellSaved(const QList<NoteSlots::Unsaved> &unsaved)
+{
     m_recorder.dropSettled();
+    // An ending that asks nobody finished the writes: it tries those notes again, and tells
+    // on standard error what it could not save and which texts were kept.
+    if (m_stage != Stage::Running)
+        return;
     QStringList message;
     if (const QString kept = otherTextsKeptMessage(); !kept.isEmpty())
         message << kept;
     if (!unsaved.isEmpty()) {
+        QList<NoteCommands::UnsavedNote> notes;
+        for (const NoteSlots::Unsaved &note : unsaved)
+            notes.append({note.slot, note.outcome});
         message << QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
-                       .arg(NoteCommands::describe(unsaved));
+                       .arg(NoteCommands::describe(notes));
     }
-    if (!message.isEmpty())
-        Messages::inform(message.join(QStringLiteral("\n\n")));
+    if (message.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, text = message.join(QStringLiteral("\n\n"))] {
+        if (m_stage == Stage::Running) {
+            Messages::inform(text);
+            return;
+        }
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            report(line);
+    });
 }
 
 void NotesSession::restoreAll()
@@ -250,6 +277,8 @@ void NotesSession::exitByUser()
 {
     if (m_stage != Stage::Running)
         return;
+    // A Save All still writing ends first: what it could not save is still open then.
+    m_slots.finishSaving();
     const std::optional<Messages::Answer> save =
         askWhileRunning(QStringLiteral("Do you want to save all open pinlets ?"));
     if (!save)

@@ -2,6 +2,7 @@
 
 #include "control/notecommands.h"
 #include "control/noterecorder.h"
+#include "notes/noteslots.h"
 #include "platform/messages.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 
 #include <optional>
 
-class NoteSlots;
 class NotesFolderWatch;
 
 // One run of the program over the notes folder, without any window of its own: the start (what
@@ -41,7 +41,9 @@ public:
     void setColourCode(const QString &code);
     void chooseColour(const QString &code);
 
-    // Save All, Restore and Delete All.
+    // Save All, Restore and Delete All. Save All writes the notes' files in the background,
+    // the notes closing as they are saved, and tells what it could not save once the writes
+    // end. Every other command waits for those writes.
     void saveAll();
     void restoreAll();
     void deleteAll();
@@ -75,6 +77,7 @@ private:
     enum class Ending { ByUser, Unattended };
     void finishExit(Ending ending, int status = 0);
     void recoverTypedNotes();
+    void tellSaved(const QList<NoteSlots::Unsaved> &unsaved);
     bool keepUnsaved(const QList<NoteCommands::UnsavedNote> &unsaved);
     void takeOutsideChanges();
     void takeOutsideColour();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -83,6 +84,7 @@ NoteWindow *NoteSlots::existingWindow(int slot) const
 
 NoteWindow *NoteSlots::window(int slot)
 {
+    finishSaving();
     return at(slot).holder->get();
 }
 
@@ -95,6 +97,7 @@ QString NoteSlots::text(int slot)
 // program take it only while the program is in use, as their own show decides.
 void NoteSlots::show(int slot)
 {
+    finishSaving();
     NoteWindow *note = window(slot);
     note->showForTyping();
     note->raise();
@@ -102,6 +105,7 @@ void NoteSlots::show(int slot)
 
 void NoteSlots::restoreSlot(int slot)
 {
+    finishSaving();
     takeFileText(slot, NoteFile::readNote(slot));
     if (!at(slot).readText.isEmpty()) {
         NoteWindow *note = window(slot);
@@ -116,20 +120,44 @@ void NoteSlots::restoreAllSlots()
         restoreSlot(slot);
 }
 
+struct NoteSlots::Saving
+{
+    struct Write
+    {
+        int slot;
+        Save save;
+        TextFile::WriteResult outcome;
+    };
+    std::vector<Write> writes;
+    // The notes whose save was refused before any write; they never left the screen.
+    QList<Unsaved> refused;
+    // The writing thread, and the end of its writes; waiting here joins it.
+    std::future<void> done;
+};
+
 TextFile::WriteResult NoteSlots::saveSlot(int slot)
 {
+    finishSaving();
+    const Save save = prepareSave(slot);
+    if (save.done)
+        return *save.done;
+    return finishSave(slot, save, writeSave(slot, save));
+}
+
+NoteSlots::Save NoteSlots::prepareSave(int slot)
+{
     if (state(slot) != SlotState::Shown)
-        return {};
+        return Save::ended({});
     const QString text = existingWindow(slot)->text();
     Slot &s = at(slot);
     const TextFile::ReadResult now = NoteFile::readNote(slot);
     switch (now.status) {
     case TextFile::ReadStatus::NotRegularFile:
-        return {TextFile::WriteFailure::NotRegularFile, 0};
+        return Save::ended({TextFile::WriteFailure::NotRegularFile, 0});
     case TextFile::ReadStatus::Unreadable:
-        return {TextFile::WriteFailure::Unreadable, 0};
+        return Save::ended({TextFile::WriteFailure::Unreadable, 0});
     case TextFile::ReadStatus::TooLarge:
-        return {TextFile::WriteFailure::TooLarge, 0};
+        return Save::ended({TextFile::WriteFailure::TooLarge, 0});
     case TextFile::ReadStatus::Read:
     case TextFile::ReadStatus::Missing:
         break;
@@ -139,33 +167,93 @@ TextFile::WriteResult NoteSlots::saveSlot(int slot)
         // copy of it. A file deleted since has nothing to lose, and the note is written back.
         const TextFile::ReadResult read = *readFile(slot, &now);
         if (now != read && now.status != TextFile::ReadStatus::Missing)
-            return {};
+            return Save::ended({});
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
-        if (!text.isEmpty())
-            return write(slot, read.bytes);
+        if (!text.isEmpty()) {
+            emit aboutToWrite(slot, read.bytes);
+            return {std::nullopt, read.bytes, std::nullopt};
+        }
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
     if (const TextFile::WriteResult kept = keepOtherText(slot, now, bytes); !kept)
-        return kept;
-    const TextFile::WriteResult done = write(slot, bytes);
-    // A note that stays open after its save goes on from what its file now holds.
-    if (done) {
-        setRead(slot, {TextFile::ReadStatus::Read, bytes}, text, true);
-        settleConflictCopies(slot, text);
-    }
-    return done;
+        return Save::ended(kept);
+    emit aboutToWrite(slot, bytes);
+    // A note that stays open after its save goes on from what its file then holds.
+    return {std::nullopt, bytes, text};
 }
 
-TextFile::WriteResult NoteSlots::write(int slot, const QByteArray &bytes)
+// Runs on the writing thread of a Save All in the background too: it touches nothing of the
+// slots, and the recorder answers aboutToReplace on whichever thread asks.
+TextFile::WriteResult NoteSlots::writeSave(int slot, const Save &save)
 {
-    emit aboutToWrite(slot, bytes);
-    const TextFile::WriteResult done =
-        NoteFile::writeNoteBytes(slot, bytes, [this, slot] { emit aboutToReplace(slot); });
-    if (done)
+    return NoteFile::writeNoteBytes(slot, save.bytes, [this, slot] { emit aboutToReplace(slot); });
+}
+
+TextFile::WriteResult NoteSlots::finishSave(int slot, const Save &save, const TextFile::WriteResult &outcome)
+{
+    if (outcome)
         emit written(slot);
     else
         emit notWritten(slot);
-    return done;
+    if (outcome && save.takesText) {
+        setRead(slot, {TextFile::ReadStatus::Read, save.bytes}, *save.takesText, true);
+        settleConflictCopies(slot, *save.takesText);
+    }
+    return outcome;
+}
+
+void NoteSlots::saveAndCloseAllInBackground()
+{
+    finishSaving();
+    auto saving = std::make_unique<Saving>();
+    for (int slot = 1; slot <= count; ++slot) {
+        Save save = prepareSave(slot);
+        if (save.done) {
+            if (*save.done)
+                closeSlot(slot);
+            else
+                saving->refused.append({slot, *save.done});
+            continue;
+        }
+        // The note stays on the screen until its file is written, and takes no typing meanwhile:
+        // whatever was typed now would go with its window.
+        existingWindow(slot)->textEdit()->setReadOnly(true);
+        saving->writes.push_back({slot, std::move(save), {}});
+    }
+    if (saving->writes.empty()) {
+        emit savedAndClosed(saving->refused);
+        return;
+    }
+    Saving *writing = saving.get();
+    writing->done = std::async(std::launch::async, [this, writing] {
+        for (Saving::Write &write : writing->writes)
+            write.outcome = writeSave(write.slot, write.save);
+        // Finished on the window thread once it comes back to its events, unless something
+        // that needs the slots has finished it before.
+        QMetaObject::invokeMethod(this, [this] { finishSaving(); }, Qt::QueuedConnection);
+    });
+    m_saving = std::move(saving);
+}
+
+void NoteSlots::finishSaving()
+{
+    if (!m_saving)
+        return;
+    // Taken first: whatever the signals below call finds nothing left to finish.
+    const std::unique_ptr<Saving> saving = std::move(m_saving);
+    saving->done.wait();
+    QList<Unsaved> unsaved = saving->refused;
+    for (const Saving::Write &write : saving->writes) {
+        const TextFile::WriteResult outcome = finishSave(write.slot, write.save, write.outcome);
+        if (outcome) {
+            closeSlot(write.slot);
+            continue;
+        }
+        unsaved.append({write.slot, outcome});
+        existingWindow(write.slot)->textEdit()->setReadOnly(false);
+    }
+    std::sort(unsaved.begin(), unsaved.end(), [](const Unsaved &a, const Unsaved &b) { return a.slot < b.slot; });
+    emit savedAndClosed(unsaved);
 }
 
 std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const
@@ -233,6 +321,7 @@ void NoteSlots::keepFileBytes(int slot, const TextFile::ReadResult &file)
 
 void NoteSlots::closeSlot(int slot)
 {
+    finishSaving();
     Slot &s = at(slot);
     s.holder->close();
     if (s.read)
@@ -245,6 +334,7 @@ void NoteSlots::closeSlot(int slot)
 
 void NoteSlots::deleteNote(int slot)
 {
+    finishSaving();
     closeSlot(slot);
     NoteFile::deleteNoteFile(slot);
     emit noteDeleted(slot);
@@ -297,6 +387,7 @@ void NoteSlots::takeFileText(int slot, const TextFile::ReadResult &file)
 
 QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
 {
+    finishSaving();
     QList<std::pair<int, OutsideChange::Step>> taken;
     for (int slot = 1; slot <= count; ++slot) {
         const bool shown = state(slot) == SlotState::Shown;
@@ -329,6 +420,7 @@ QList<std::pair<int, OutsideChange::Step>> NoteSlots::takeOutsideChanges()
 
 NoteSlots::CopiesTaken NoteSlots::takeConflictCopies()
 {
+    finishSaving();
     CopiesTaken taken;
     const QStringList names = QDir(QStringLiteral(".")).entryList(QDir::Files | QDir::System, QDir::Name);
     for (const QString &name : names) {

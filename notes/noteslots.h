@@ -13,8 +13,10 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The state of a slot's window: no window, a window that is not visible, or a visible one.
 // A hidden slot always holds the empty text.
@@ -51,6 +53,24 @@ public:
     // read: then someone else changed it, and the file is left as it is. A file whose content cannot
     // be read is never written over. False only when a write was due and did not happen.
     TextFile::WriteResult saveSlot(int slot);
+
+    // Save All: saves every shown note and closes each one saved, with the files written on a
+    // thread of their own, so that no note's write holds up the windows. What the saves need
+    // of the notes is taken at once; the notes stay on the screen, taking no typing, until
+    // their files are written. Then each saved note closes, one that could not be saved takes
+    // typing again, and savedAndClosed() says which. Anything that changes a slot or takes a
+    // window first waits for the writes to end.
+    void saveAndCloseAllInBackground();
+    // Whether the writes of such a Save All are still to be finished.
+    bool isSaving() const { return m_saving != nullptr; }
+    // Waits for the writes of a Save All in the background, if any, and finishes it.
+    void finishSaving();
+    // A note that a save left open, and why.
+    struct Unsaved
+    {
+        int slot;
+        TextFile::WriteResult outcome;
+    };
 
     // What the slot's file held when its window last took its text from it, or last saved
     // it; nothing when the window has taken nothing from its file since it was created.
@@ -107,6 +127,9 @@ signals:
     void written(int slot);
     // The write asked for at aboutToWrite did not happen; the file is as it was.
     void notWritten(int slot);
+    // A Save All in the background has ended: these notes, in slot order, could not be saved
+    // and are still open; every other shown note was saved and closed.
+    void savedAndClosed(const QList<NoteSlots::Unsaved> &unsaved);
 
 private:
     struct Slot
@@ -129,7 +152,20 @@ private:
         QList<std::pair<QString, QString>> copies;
     };
 
-    TextFile::WriteResult write(int slot, const QByteArray &bytes);
+    // A save up to its write: done already (nothing was to be written, or the write was
+    // refused), or the bytes to write, and the text the note goes on from once they are.
+    struct Save
+    {
+        std::optional<TextFile::WriteResult> done;
+        QByteArray bytes;
+        std::optional<QString> takesText;
+        static Save ended(const TextFile::WriteResult &outcome) { return {outcome, {}, {}}; }
+    };
+    Save prepareSave(int slot);
+    TextFile::WriteResult writeSave(int slot, const Save &save);
+    TextFile::WriteResult finishSave(int slot, const Save &save, const TextFile::WriteResult &written);
+    struct Saving;
+
     Slot &at(int slot);
     const Slot &at(int slot) const;
     NoteWindow *createWindow(int slot);
@@ -150,4 +186,5 @@ private:
     QSet<QString> m_copiesTaken;
     QSet<QString> m_copiesTold;
     QList<OtherTextKept> m_otherTextsKept;
+    std::unique_ptr<Saving> m_saving;
 };

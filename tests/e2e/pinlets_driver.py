@@ -277,6 +277,14 @@ def uncovered_point(wid, fractions):
 NOTE_TEXT_POINTS = [(fx, fy) for fy in (0.55, 0.4, 0.75) for fx in (0.5, 0.3, 0.7, 0.15, 0.85)]
 
 
+def wait_note_for_typing(slot, timeout=5.0, pid=None):
+    """Waits for note SLOT, opened by New, to be on the screen with the keyboard, as a person
+    waits for it before typing: a key sent before that goes to another window."""
+    wid = wait_window(f"Pinlet Note {slot}", timeout, pid)
+    wait_for(lambda: focused_window() == wid, timeout, f"the keyboard in note {slot}")
+    return wid
+
+
 def click_into_note(slot, pid=None):
     """Clicks into a part of note SLOT's text that can be seen and moves the cursor to its end,
     ready for typing."""

@@ -17,7 +17,7 @@ def folder(notes):
 
 def new_note_typed(proc, text):
     ui.click_button(proc.main, "New")
-    ui.wait_window("Pinlet Note 1", 5)
+    ui.wait_note_for_typing(1)
     ui.type_text(text)
 
 

@@ -145,7 +145,7 @@ def test_odd_file(row, runs_as, new_slot, tmp_path, start_program, boxes):
     ui.click_into_note(1)
     ui.type_text(" one")
     ui.command(proc.main, "New")
-    ui.wait_window(f"Pinlet Note {new_slot}", 5)
+    ui.wait_note_for_typing(new_slot)
     ui.type_text("new")
     ui.command(proc.main, "Save All")
     assert_no_box("Save All says nothing")

@@ -68,7 +68,7 @@ def test_a_link_in_the_records_place_is_replaced_not_written_through(notes, star
 
     proc = start_program(notes)
     ui.command(proc.main, "New")
-    ui.wait_window("Pinlet Note 1")
+    ui.wait_note_for_typing(1)
     ui.type_text("typed into note one")
     ui.wait_for(lambda: record_holds(record, b"typed into note one\r\n"), 5, "note 1's record in the link's place")
     assert file_state(mine) == before, "the file the link pointed to is byte for byte as it was"
@@ -132,7 +132,7 @@ def test_another_users_old_folder_in_a_shared_notes_folder_is_never_written_thro
 
     proc = start_program(notes)
     ui.command(proc.main, "New")
-    ui.wait_window("Pinlet Note 1")
+    ui.wait_note_for_typing(1)
     ui.type_text("typed by the victim")
     ui.wait_for(lambda: record_holds(ui.record_path(notes, 1), b"typed by the victim\r\n"), 5,
                 "note 1's record in the user's own records folder")

@@ -46,7 +46,7 @@ def test_signal_with_a_note_that_cannot_be_saved(sig, notes, start_program):
 def test_signal_with_every_note_saved_ends_as_exit_does(notes, start_program):
     proc = start_program(notes)
     ui.command(proc.main, "New")
-    ui.wait_window("Pinlet Note 1")
+    ui.wait_note_for_typing(1)
     ui.type_text("saved")
     proc.terminate()
     assert proc.wait(10) == 0, "SIGTERM with every note saved ends with status 0"

@@ -79,6 +79,7 @@ private slots:
             QTest::mouseClick(note->deleteButton(), Qt::LeftButton);
         else
             QTest::mouseClick(window.button(command.toLatin1()), Qt::LeftButton);
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(noteSlotsOf(window).state(2), SlotState::Closed);
         QCOMPARE(fileBytes("Note2.TXT"), note2);
         QCOMPARE(program.end.ends, ends);

@@ -1,5 +1,6 @@
 // Every note command through the menu bar's access keys, as a person at the keyboard uses
 // them, and one menu item by mouse.
+#include "tests/support/controlwindow.h"
 #include "tests/support/onscreen.h"
 
 #include <QDir>
@@ -104,6 +105,7 @@ private slots:
         QCOMPARE(shownNotes(), (QStringList{"Pinlet Note 1", "Pinlet Note 2"}));
 
         QVERIFY(::menuKeys(window, Qt::Key_F, Qt::Key_S));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("keyboard note\r\n"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("\r\n"));

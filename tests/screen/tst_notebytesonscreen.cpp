@@ -4,6 +4,7 @@
 // 2 in use. Note 3 is shown with the right characters, or stays hidden when its file holds
 // the empty text, and then New opens it, as the free slot it is. A letter typed at its end
 // and Save All write every other byte back as it was.
+#include "tests/support/controlwindow.h"
 #include "tests/support/newnote.h"
 #include "tests/support/onscreen.h"
 
@@ -71,6 +72,7 @@ private slots:
         QVERIFY(clickIntoNote(3));
         QVERIFY(type("!"));
         QVERIFY(clickButton(*program, "cmdSavall"));
+        QVERIFY(saveAllEnded(*program));
         QTRY_COMPARE(shownNotes(), QStringList{});
         QCOMPARE(fileBytes("Note3.TXT"), saved);
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one\r\n"));

@@ -97,6 +97,7 @@ private slots:
         putFile("Note1.TXT", "changed outside\r\n");
 
         clickButton(&window, "cmdSavall");
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(prompter.notices,
                  QStringList{"These Pinlets could not be saved and are still open:\n\n"
                              "Pinlet 2 (Note2.TXT): the file is read-only"});

@@ -93,6 +93,7 @@ private slots:
             }
         }
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Closed);
         const QByteArray saved = fileBytes("Note1.TXT");
         QCOMPARE(saved.size(), written.size());

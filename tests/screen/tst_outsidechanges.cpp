@@ -107,6 +107,7 @@ private slots:
 
         // Save All writes back what the files hold, nothing older.
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("one, third\r\n"));
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("three arrives\r\n"));
@@ -135,6 +136,7 @@ private slots:
         QCOMPARE(noteText(window, 3), QString("three typed"));
 
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("<missing>"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
@@ -182,6 +184,7 @@ private slots:
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two, theirs\r\n"));
 
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two mine more\r\n"));
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("two, theirs\r\n"));
@@ -248,6 +251,7 @@ private slots:
         QTRY_COMPARE(noteText(window, 1), QString("note 1, later"));
 
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList{"Pinlet Note 4"});
         QCOMPARE(noteText(window, 4), QString("note 4 mine"));
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("note 4, theirs\r\n"));
@@ -315,6 +319,7 @@ private slots:
         QTRY_COMPARE(noteColour(4), blue);
 
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note3.TXT"), QByteArray("two, from the desktop\r\n"));
         QCOMPARE(fileBytes("Note4.TXT"), QByteArray("one, from Ann\r\n"));

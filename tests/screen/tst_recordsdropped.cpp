@@ -2,6 +2,7 @@
 // command that makes them equal again drops it, and Exit drops it whatever the answer. Typed
 // with key presses, the commands given by mouse clicks and keys, the records folder (in the
 // test's own state folder) checked on disk.
+#include "tests/support/controlwindow.h"
 #include "tests/support/holds.h"
 #include "tests/support/onscreen.h"
 #include "tests/support/recoveryrecordfiles.h"
@@ -60,6 +61,7 @@ private slots:
 
         if (command == "Save All") {
             QVERIFY(clickButton(*program, "cmdSavall"));
+            QVERIFY(saveAllEnded(*program));
         } else if (command == "Restore") {
             QVERIFY(clickButton(*program, "cmdRestore"));
         } else if (command == "Delete All") {

@@ -60,6 +60,7 @@ private slots:
         QCOMPARE(fileBytes("Note3.TXT"), text == "<closed>" ? QByteArray("<missing>") : QByteArray("three\r\n"));
 
         QVERIFY(clickButton(*program, "cmdSavall"));
+        QVERIFY(saveAllEnded(*program));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note3.TXT"), saved);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));

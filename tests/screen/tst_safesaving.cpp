@@ -1,6 +1,7 @@
 // No note is lost to a save: New never takes the slot of a saved note, and a note whose file
 // cannot be written stays on the screen with a message naming it; Exit asks again before
 // losing it.
+#include "tests/support/controlwindow.h"
 #include "tests/support/newnote.h"
 #include "tests/support/onscreen.h"
 
@@ -24,6 +25,7 @@ private slots:
         MainWindow &window = *program;
 
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("keep me\r\n"));
 
@@ -32,6 +34,7 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), topLevel("FrmNote2")->windowHandle());
         QVERIFY(type("new one"));
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("keep me\r\n"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("new one\r\n"));
@@ -46,6 +49,7 @@ private slots:
         QVERIFY(type(" edit"));
         boxes.answer(Qt::Key_Return);
         QVERIFY(clickButton(window, "cmdSavall"));
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QString("Kestrow Software"));
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Information);

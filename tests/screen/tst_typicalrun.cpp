@@ -1,6 +1,7 @@
 // A whole run as a person makes it with the mouse: a saved note at start, typing, New, Save
 // All, Restore, a colour picked and confirmed, Exit answered Yes, and the next start showing
 // the same notes in that colour. The files are checked byte for byte after every step.
+#include "tests/support/controlwindow.h"
 #include "tests/support/newnote.h"
 #include "tests/support/onscreen.h"
 
@@ -60,6 +61,7 @@ private slots:
         QVERIFY(clickIntoNote(1));
         QVERIFY(type("first\nline, \"two\" "));
         QVERIFY(clickButton(*program, "cmdSavall"));
+        QVERIFY(saveAllEnded(*program));
         QTRY_COMPARE(shownNotes(), QStringList());
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("first\r\nline, \"two\" \r\n"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two typed\r\n"));

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 // The parts of a control window a test reaches, found as any other code would find them: the
 // note slots and the tray-icon control are its children, the colour chooser a window of its own.
@@ -19,6 +20,18 @@ inline NoteSlots &noteSlotsOf(MainWindow &window)
     if (!notes)
         qFatal("The control window holds no note slots");
     return *notes;
+}
+
+// Save All writes the notes' files on a thread of its own and ends when they are written: true
+// once it has ended and the control window has been back to its events, where it tells what it
+// could not save, within five seconds.
+inline bool saveAllEnded(MainWindow &window)
+{
+    NoteSlots &notes = noteSlotsOf(window);
+    if (!QTest::qWaitFor([&notes] { return !notes.isSaving(); }, 5000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 inline TrayIcon *trayIconOf(MainWindow &window)

@@ -370,7 +370,8 @@ private slots:
         else
             chooseFromTrayMenu(window, command);
 
-        QVERIFY(person.endedWhileOpen);
+        // Save All tells what it could not save once it is back to its events.
+        QTRY_VERIFY(person.endedWhileOpen);
         QCOMPARE(person.boxes, boxes);
         QCOMPARE(program.prompter.questions, QStringList());
         QCOMPARE(program.prompter.notices, QStringList());

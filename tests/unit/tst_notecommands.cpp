@@ -115,6 +115,7 @@ private slots:
         putFile("Note12.TXT", "b\r\n");
         MainWindow &window = program.open();
         window.keep();
+        QVERIFY(saveAllEnded(window));
         window.stik();
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Shown);
         QCOMPARE(noteSlotsOf(window).window(1)->backColour(), QColor(255, 255, 192));
@@ -135,10 +136,14 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QStringList, written);
         StandInProgram program;
-        MainWindow &window = program.open();
+        // Note 3's file holds a text the program read at its start and then put away: no
+        // window shows it, and the folder's watch has nothing new to bring in from it.
         putFile("Note3.TXT", "untouched\r\n");
+        MainWindow &window = program.open();
+        noteSlotsOf(window).closeSlot(3);
         arrange(noteSlotsOf(window), before);
         window.keep();
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(states(noteSlotsOf(window)), QString("CCCCCCCCCC"));
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
             const QString name = NoteFile::noteFileName(slot);
@@ -154,6 +159,7 @@ private slots:
         // A second Save All finds every slot closed and changes nothing.
         const QByteArray second = fileBytes("Note2.TXT");
         window.keep();
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(fileBytes("Note2.TXT"), second);
     }
 
@@ -163,6 +169,7 @@ private slots:
         MainWindow &window = program.open();
         arrange(noteSlotsOf(window), "EHHHHHHHHH");
         window.keep();
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(fileBytes("Note1.TXT"), QByteArray("\r\n"));
         window.appear();
         QCOMPARE(noteSlotsOf(window).state(1), SlotState::Hidden);
@@ -177,6 +184,7 @@ private slots:
         MainWindow window;
         arrange(noteSlotsOf(window), "TTTHHHHHHH");
         window.keep();
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(states(noteSlotsOf(window)), QString("CTCCCCCCCC"));
         QCOMPARE(noteSlotsOf(window).text(2), QString("note 2"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("old\r\n"));
@@ -227,6 +235,7 @@ private slots:
         {
             FileSizeLimit limit(4096);
             window.keep();
+            QVERIFY(saveAllEnded(window));
         }
         QCOMPARE(states(noteSlotsOf(window)), QString("CTCCCCCCCC"));
         QCOMPARE(noteSlotsOf(window).text(2), longText);
@@ -244,6 +253,7 @@ private slots:
         MainWindow &window = program.open();
         arrange(noteSlotsOf(window), "TTHHHHHHHH");
         window.keep();
+        QVERIFY(saveAllEnded(window));
         putFile("Note12.TXT", "c\r\n"); // changed under the running program
         window.stik();                  // note 3 opens in the pad colour
         typeText(noteSlotsOf(window).window(3)->textEdit(), "never saved");
@@ -280,6 +290,7 @@ private slots:
         QCOMPARE(window.colorCode(), QString("d"));
         window.cut(); // no files left: nothing to report
         window.keep();
+        QVERIFY(saveAllEnded(window));
         QCOMPARE(QDir(program.folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Note11.TXT", "Note12.TXT"}));
         QVERIFY(program.prompter.notices.isEmpty() && program.prompter.questions.isEmpty());
     }
@@ -307,6 +318,7 @@ private slots:
                 QTest::mouseClick(window.button(button.toLatin1().constData()), Qt::LeftButton);
             else
                 window.menuAction(menuItem.toLatin1().constData())->trigger();
+            QVERIFY(saveAllEnded(window));
             QCOMPARE(states(noteSlotsOf(window)), after);
         }
     }

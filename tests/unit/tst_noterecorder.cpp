@@ -354,6 +354,7 @@ private slots:
         putFile("Note2.TXT", "two\r\n");
         MainWindow &window = program.start();
         window.keep();
+        QVERIFY(saveAllEnded(window));
         noteSlotsOf(window).restoreAllSlots();
         program.close();
         QCOMPARE(recordFiles(), QStringList());
