@@ -1,5 +1,6 @@
 #include "control/mainwindow.h"
 #include "control/noterecorder.h"
+#include "notes/notefile.h"
 #include "notes/notetextedit.h"
 #include "tests/support/controlwindow.h"
 #include "tests/support/filesizelimit.h"
@@ -16,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <optional>
 
 #include <fcntl.h>
@@ -411,6 +414,111 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), recordBytes(2, baseFor("two\r\n"), "twox\r\n"), 3000);
         QTest::keyClick(note->textEdit(), Qt::Key_Backspace);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(recordName(2)), QByteArray("<missing>"), 3000);
+    }
+
+    // Save All of a typed note: its new file waits for the note's record, so while the records'
+    // thread is held the save cannot end. The windows go on answering meanwhile; the note stays
+    // on the screen with its text and takes no typing until it is saved, and then closes.
+    void saveAllAnswersWhileTheNoteIsWritten()
+    {
+        RecordedNoteTwo run("two\r\n");
+        NoteSlots &notes = run.notes();
+        typeInto(run.note(), QStringLiteral("x"));
+        QList<QList<NoteSlots::Unsaved>> ends;
+        connect(&notes, &NoteSlots::savedAndClosed, this, [&ends](const QList<NoteSlots::Unsaved> &unsaved) { ends << unsaved; });
+        run.hold();
+        notes.saveAndCloseAllInBackground();
+        QVERIFY(notes.isSaving());
+        bool answered = false;
+        QMetaObject::invokeMethod(this, [&answered] { answered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(answered);
+        QCOMPARE(notes.state(2), SlotState::Shown);
+        QVERIFY(run.note()->isVisible());
+        QVERIFY(run.note()->textEdit()->isReadOnly());
+        typeInto(run.note(), QStringLiteral("y"));
+        QCOMPARE(run.note()->text(), QStringLiteral("twox"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
+        QVERIFY(ends.isEmpty());
+
+        run.release();
+        QTRY_VERIFY(!notes.isSaving());
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends.first().size(), 0);
+        QCOMPARE(notes.state(2), SlotState::Closed);
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("twox\r\n"));
+        QCOMPARE(fileBytes(recordName(2)), QByteArray("<missing>"));
+    }
+
+    // A command given while Save All is still writing waits for the writes and then finds the
+    // saved note closed and its file holding the save.
+    void aCommandDuringSaveAllWaitsForIt_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text");        // note 2 afterwards; empty when closed
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("Restore") << "Restore" << "twox" << QByteArray("twox\r\n");
+        QTest::newRow("Delete All") << "Delete All" << "" << QByteArray("<missing>");
+        QTest::newRow("the folder's changes taken in") << "changes" << "" << QByteArray("twox\r\n");
+        QTest::newRow("another save") << "save" << "" << QByteArray("twox\r\n");
+    }
+    void aCommandDuringSaveAllWaitsForIt()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, file);
+        RecordedNoteTwo run("two\r\n");
+        NoteSlots &notes = run.notes();
+        typeInto(run.note(), QStringLiteral("x"));
+        run.hold();
+        notes.saveAndCloseAllInBackground();
+        QVERIFY(notes.isSaving());
+        // The command below blocks this thread until the writes end; this lets them end.
+        std::thread releaser([&run] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            run.release();
+        });
+        if (command == "Restore") {
+            notes.restoreAllSlots();
+        } else if (command == "Delete All") {
+            for (int slot = 1; slot <= NoteSlots::count; ++slot) {
+                notes.closeSlot(slot);
+                NoteFile::deleteNoteFile(slot);
+            }
+        } else if (command == "changes") {
+            QCOMPARE(notes.takeOutsideChanges().size(), 0);
+        } else {
+            QVERIFY(notes.saveSlot(2));
+        }
+        releaser.join();
+        QVERIFY(!notes.isSaving());
+        QCOMPARE(notes.state(2), text.isEmpty() ? SlotState::Closed : SlotState::Shown);
+        if (!text.isEmpty())
+            QCOMPARE(run.note()->text(), text);
+        QCOMPARE(fileBytes("Note2.TXT"), file);
+    }
+
+    // A note whose file refuses the write comes out of Save All open, and takes typing again.
+    void aNoteSaveAllCouldNotWriteTakesTypingAgain()
+    {
+        RecordedNoteTwo run("two\r\n");
+        NoteSlots &notes = run.notes();
+        QVERIFY(QFile::setPermissions("Note2.TXT", QFile::ReadOwner));
+        typeInto(run.note(), QStringLiteral("x"));
+        QList<QList<NoteSlots::Unsaved>> ends;
+        connect(&notes, &NoteSlots::savedAndClosed, this, [&ends](const QList<NoteSlots::Unsaved> &unsaved) { ends << unsaved; });
+        notes.saveAndCloseAllInBackground();
+        QVERIFY(run.note()->textEdit()->isReadOnly());
+        QTRY_VERIFY(!notes.isSaving());
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends.first().size(), 1);
+        QCOMPARE(ends.first().first().slot, 2);
+        QCOMPARE(ends.first().first().outcome.failure, TextFile::WriteFailure::ReadOnly);
+        QCOMPARE(notes.state(2), SlotState::Shown);
+        QVERIFY(!run.note()->textEdit()->isReadOnly());
+        typeInto(run.note(), QStringLiteral("y"));
+        QCOMPARE(run.note()->text(), QStringLiteral("twoxy"));
+        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
+        QFile::setPermissions("Note2.TXT", QFile::ReadOwner | QFile::WriteOwner);
     }
 };
 
