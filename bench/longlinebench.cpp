@@ -129,6 +129,9 @@ struct Figures
     std::vector<double> key;
     std::vector<double> menu;
     std::vector<double> save;
+    // From the same click until the note's file is written and its window closed: the save's
+    // writes run beside the window's events.
+    std::vector<double> saved;
     std::vector<double> idleMenu;
     // The text taken out of the edited text area, as Save All and the records take it: the
     // first time after an edit, and again after one more key.
@@ -238,9 +241,11 @@ void run(MainWindow &window, int keyNumber, Figures &figures)
     if (!runEventsUntil([&answer] { return answer.arrived; }))
         qFatal("Save All never answered");
     figures.save.push_back(msSince(clock));
-    runEventsFor(100);
-    if (window.findChild<NoteSlots *>()->state(1) == SlotState::Shown)
+    NoteSlots *notes = window.findChild<NoteSlots *>();
+    if (!runEventsUntil([notes] { return notes->state(1) != SlotState::Shown; }))
         qFatal("Save All left note 1 open");
+    figures.saved.push_back(msSince(clock));
+    runEventsFor(100);
 }
 
 Figures measure(MainWindow &window, const QByteArray &note, int runs)
@@ -261,10 +266,10 @@ Figures measure(MainWindow &window, const QByteArray &note, int runs)
 void print(const char *what, const Figures &f)
 {
     std::printf("%-18s first key %7.1f / %7.1f   key %6.1f / %6.1f   menu after a key %6.1f / %6.1f"
-                "   Save All after a key %7.1f / %7.1f   menu alone %6.1f / %6.1f   text taken %6.1f / %6.1f"
+                "   Save All after a key %7.1f / %7.1f   saved and closed %7.1f / %7.1f   menu alone %6.1f / %6.1f   text taken %6.1f / %6.1f"
                 "   again after a key %6.1f / %6.1f\n",
                 what, median(f.firstKey), worst(f.firstKey), median(f.key), worst(f.key), median(f.menu),
-                worst(f.menu), median(f.save), worst(f.save), median(f.idleMenu), worst(f.idleMenu), median(f.take),
+                worst(f.menu), median(f.save), worst(f.save), median(f.saved), worst(f.saved), median(f.idleMenu), worst(f.idleMenu), median(f.take),
                 worst(f.take), median(f.takeAgain), worst(f.takeAgain));
 }
 
@@ -311,9 +316,9 @@ int main(int argc, char *argv[])
     print("small note", small);
     const Figures big = measure(window, longLine(), runs);
     print("10 MB single line", big);
-    std::printf("result key_ms=%.1f menu_ms=%.1f save_ms=%.1f idle_menu_ms=%.1f first_key_ms=%.1f small_key_ms=%.1f "
+    std::printf("result key_ms=%.1f menu_ms=%.1f save_ms=%.1f saved_ms=%.1f idle_menu_ms=%.1f first_key_ms=%.1f small_key_ms=%.1f "
                 "small_menu_ms=%.1f small_save_ms=%.1f\n",
-                worst(big.key), worst(big.menu), worst(big.save), worst(big.idleMenu), worst(big.firstKey),
+                worst(big.key), worst(big.menu), worst(big.save), worst(big.saved), worst(big.idleMenu), worst(big.firstKey),
                 worst(small.key), worst(small.menu), worst(small.save));
     return 0;
 }

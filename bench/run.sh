@@ -261,6 +261,7 @@ done
 verdict "one long line: the first key after the note comes up, which brings in the rest of its text, waits $(figure long first_key_ms) ms <= 50 ms" \
   "$(figure long first_key_ms) <= 50"
 echo "INFO  one long line: the menu, opened when idle, $(figure long idle_menu_ms) ms"
+echo "INFO  one long line: Save All after a key, until the note's file is written and its window closed, $(figure long saved_ms) ms (the windows answer meanwhile)"
 verdict "keystroke to paint with recording: p99 $(figure keys key_p99_on_ms) ms < 16.7 ms (one frame; without: $(figure keys key_p99_off_ms) ms)" \
   "$(figure keys key_p99_on_ms) < 16.7"
 verdict "$(figure memory cycles) rounds of Save All + Restore: resident memory $(figure memory rss_start_kb) KB before, $(figure memory rss_end_kb) KB after, within 2 MB of the start ($(figure memory growth_kb) KB)" \
