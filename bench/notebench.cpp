@@ -25,8 +25,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +71,15 @@ void handleLeftoverEvents()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The events a Save All in the background leaves until its notes are saved and closed: its
+// end comes as an event once the files are written.
+void handleEventsUntilSaved(const NoteSlots &notes)
+{
+    while (notes.isSaving())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    handleLeftoverEvents();
 }
 
 // The resident memory of this process, in bytes.
@@ -242,6 +255,9 @@ void NoteBench::theme()
     handleLeftoverEvents();
 }
 
+// Save All as the program's command runs it: the files written on threads of their own while
+// the window thread goes back to its events, the notes closing once written. Without the
+// events it is what the window thread waits; with them, until the notes are saved and closed.
 void NoteBench::saveAll()
 {
     QFETCH_GLOBAL(int, bytes);
@@ -252,14 +268,15 @@ void NoteBench::saveAll()
     NoteColouring::applyTheme(notes, nextTheme());
     handleLeftoverEvents();
     QVERIFY(allShown(notes));
-    QList<NoteCommands::UnsavedNote> unsaved;
+    std::optional<QList<NoteSlots::Unsaved>> unsaved;
+    connect(&notes, &NoteSlots::savedAndClosed, this, [&unsaved](const QList<NoteSlots::Unsaved> &left) { unsaved = left; });
     timeOnce([&] {
-        unsaved = NoteCommands::saveAndCloseAll(notes);
+        notes.saveAndCloseAllInBackground();
         if (withEvents)
-            handleLeftoverEvents();
+            handleEventsUntilSaved(notes);
     });
-    handleLeftoverEvents();
-    QVERIFY(unsaved.isEmpty());
+    handleEventsUntilSaved(notes);
+    QVERIFY(unsaved && unsaved->isEmpty());
 }
 
 // Restore, a theme and Save All one after the other, each with its events: what a user waits
@@ -271,23 +288,24 @@ void NoteBench::together()
     NoteSlots notes;
     const QString code = nextTheme();
     bool restored = false;
-    QList<NoteCommands::UnsavedNote> unsaved;
+    std::optional<QList<NoteSlots::Unsaved>> unsaved;
+    connect(&notes, &NoteSlots::savedAndClosed, this, [&unsaved](const QList<NoteSlots::Unsaved> &left) { unsaved = left; });
     timeOnce([&] {
         notes.restoreAllSlots();
         handleLeftoverEvents();
         restored = allShown(notes);
         NoteColouring::applyTheme(notes, code);
         handleLeftoverEvents();
-        unsaved = NoteCommands::saveAndCloseAll(notes);
-        handleLeftoverEvents();
+        notes.saveAndCloseAllInBackground();
+        handleEventsUntilSaved(notes);
     });
     QVERIFY(restored);
-    QVERIFY(unsaved.isEmpty());
+    QVERIFY(unsaved && unsaved->isEmpty());
 }
 
-// The ten files of Save All written through the atomic save (temporary file, fsync, rename):
-// how much of Save All is the safe write itself; and the same bytes written plainly, without
-// fsync, the floor of the atomic save.
+// The ten files of Save All written through the atomic save (temporary file, fsync, rename),
+// each on a thread of its own as Save All writes them: how much of Save All is the safe write
+// itself; and the same bytes written plainly, without fsync, the floor of the atomic save.
 void NoteBench::writes_data()
 {
     QTest::addColumn<bool>("atomic");
@@ -307,16 +325,20 @@ void NoteBench::writes()
         QFile file(name);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) >= 0;
     };
-    bool written = true;
+    std::array<bool, NoteSlots::count> written{};
     QBENCHMARK {
+        std::vector<std::thread> writers;
         for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-            const QByteArray &content = contents[slot - 1];
-            written = (atomic ? bool(TextFile::writeAtomically(NoteFile::noteFileName(slot), content))
-                              : writePlainly(QStringLiteral("plain%1.txt").arg(slot), content))
-                      && written;
+            writers.emplace_back([&, slot] {
+                const QByteArray &content = contents[slot - 1];
+                written[slot - 1] = atomic ? bool(TextFile::writeAtomically(NoteFile::noteFileName(slot), content))
+                                           : writePlainly(QStringLiteral("plain%1.txt").arg(slot), content);
+            });
         }
+        for (std::thread &writer : writers)
+            writer.join();
     }
-    QVERIFY(written);
+    QVERIFY(std::all_of(written.cbegin(), written.cend(), [](bool w) { return w; }));
 }
 
 // What the whole process holds with the ten notes restored and open.

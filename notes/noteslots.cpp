@@ -226,8 +226,13 @@ void NoteSlots::saveAndCloseAllInBackground()
     }
     Saving *writing = saving.get();
     writing->done = std::async(std::launch::async, [this, writing] {
+        // Each file on a thread of its own: the disk takes the syncs of several files together,
+        // where one after the other each would wait for its own.
+        std::vector<std::future<void>> each;
         for (Saving::Write &write : writing->writes)
-            write.outcome = writeSave(write.slot, write.save);
+            each.push_back(std::async(std::launch::async, [this, &write] { write.outcome = writeSave(write.slot, write.save); }));
+        for (const std::future<void> &written : each)
+            written.wait();
         // Finished on the window thread once it comes back to its events, unless something
         // that needs the slots has finished it before.
         QMetaObject::invokeMethod(this, [this] { finishSaving(); }, Qt::QueuedConnection);

@@ -3,14 +3,17 @@ for the changes it made to folders (an unlink, rename or mkdir that worked) and 
 that made them durable.
 
   STRACE_CALLS            the strace options that record what these functions read
-  changes(trace)          every change, as Change(kind, path, folders, line), in order
+  changes(trace)          every change, as Change(kind, path, folders, line, thread), in order
   unsynced_changes(trace, folders)
                           the changes in FOLDERS that no fsync of the folder holding them made
-                          durable before the next change there or the end of the record
+                          durable before the thread that made them changed that folder again,
+                          or before the end of the record
 
 A change counts as durable once an fsync of a descriptor open on its folder returns 0. Paths
 are made absolute from the working folder: strace -y names it at every AT_FDCWD, and chdir and
-fchdir change it. The record is of one program, whose threads share that working folder.
+fchdir change it. The record is of one program, whose threads share that working folder. A
+thread goes on only once its change is synced; another thread's change in the same folder
+meanwhile (two notes written at once) is no change of its own, and one sync covers both.
 """
 
 import codecs
@@ -20,7 +23,7 @@ from collections import namedtuple
 
 STRACE_CALLS = ["strace", "-f", "-qq", "-y", "-e", "trace=%file,fsync,fdatasync,close,fchdir"]
 
-Change = namedtuple("Change", "kind path folders line")
+Change = namedtuple("Change", "kind path folders line thread")
 
 _PID = re.compile(r"^(?:\[pid\s+)?(\d+)\]?\s+(.*)$")
 _CALL = re.compile(r"^(\w+)\((.*)\)\s+=\s+(-?\d+|\?)(?:\s.*)?$")
@@ -74,8 +77,8 @@ def _string(argument):
 
 
 def _calls(trace):
-    """(name, arguments, result, line) for every finished call of TRACE, with the halves of a
-    call that another thread interrupted put together again."""
+    """(name, arguments, result, line, thread) for every finished call of TRACE, with the
+    halves of a call that another thread interrupted put together again."""
     pending = {}
     for line in trace.splitlines():
         found = _PID.match(line)
@@ -90,7 +93,7 @@ def _calls(trace):
         call = _CALL.match(text)
         if call:
             name, arguments, result = call.groups()
-            yield name, _arguments(arguments), result, line
+            yield name, _arguments(arguments), result, line, pid
 
 
 def _events(trace):
@@ -107,7 +110,7 @@ def _events(trace):
     def absolute(base, path):
         return os.path.normpath(os.path.join(base or "/", path))
 
-    for name, args, result, line in _calls(trace):
+    for name, args, result, line, thread in _calls(trace):
         # Every AT_FDCWD that strace names says where the working folder is now.
         for seen in _CWD.findall(line):
             cwd = seen
@@ -122,7 +125,7 @@ def _events(trace):
         elif name in _CHANGES:
             kind, paths = _CHANGES[name]
             names = [absolute(folder_of(args[d]) if d is not None else cwd, _string(args[n])) for d, n in paths]
-            yield "change", Change(kind, names[-1], sorted({os.path.dirname(n) for n in names}), line)
+            yield "change", Change(kind, names[-1], sorted({os.path.dirname(n) for n in names}), line, thread)
 
 
 def changes(trace):
@@ -133,14 +136,15 @@ def changes(trace):
 
 def unsynced_changes(trace, folders):
     """The changes in FOLDERS (paths) that were not made durable in time, as (line, reason):
-    each needs an fsync of its folder after it and before the next change in that folder, and
-    before the record ends."""
+    each needs an fsync of its folder after it and before the thread that made it changes that
+    folder again, and before the record ends."""
     watched = {os.path.normpath(os.fspath(f)) for f in folders}
-    waiting = {}  # folder -> the change there that no sync has covered yet
+    waiting = {}  # (folder, thread) -> the change there that no sync has covered yet
     found = []
     for kind, event in _events(trace):
         if kind == "sync":
-            waiting.pop(event, None)
+            for key in [key for key in waiting if key[0] == event]:
+                del waiting[key]
             continue
         # .pinlets/ in the notes folder is the old place of the program's own records and
         # lock, which keep their own order; only the notes and their folders are checked.
@@ -149,9 +153,9 @@ def unsynced_changes(trace, folders):
         for folder in event.folders:
             if folder not in watched:
                 continue
-            if folder in waiting:
-                found.append((waiting[folder].line, f"not synced before the next change in {folder}"))
-            waiting[folder] = event
-    for folder, event in waiting.items():
+            if (folder, event.thread) in waiting:
+                found.append((waiting[folder, event.thread].line, f"not synced before the next change in {folder}"))
+            waiting[folder, event.thread] = event
+    for (folder, _), event in waiting.items():
         found.append((event.line, f"not synced in {folder} before the program ended"))
     return found
