@@ -66,6 +66,8 @@ QString reasonText(const TextFile::WriteResult &outcome)
             .arg(TextFile::sizeLimit / (1024 * 1024));
     case TextFile::WriteFailure::System:
         return qt_error_string(outcome.error);
+    case TextFile::WriteFailure::ChangedWhileSaving:
+        return QStringLiteral("someone else changed the file while it was being saved, so it is not written over");
     case TextFile::WriteFailure::ChangedElsewhere:
         return QStringLiteral("someone else saved another text in the file meanwhile, and no Pinlet is free "
                               "to keep that text, so it is not written over");

@@ -280,7 +280,7 @@ namespace {
 // one; a new file takes newMode less the umask.
 WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, std::initializer_list<QByteArrayView> parts,
                             const struct stat *existing, mode_t newMode,
-                            const std::function<void()> &beforeReplacing = {})
+                            const std::function<bool()> &beforeReplacing = {})
 {
     std::string temporary;
     Descriptor out;
@@ -326,8 +326,10 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, std
         ::unlinkat(dir, temporary.c_str(), 0);
         return systemFailure(closeError);
     }
-    if (beforeReplacing)
-        beforeReplacing();
+    if (beforeReplacing && !beforeReplacing()) {
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return {WriteFailure::ChangedWhileSaving, 0};
+    }
     if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) {
         const int renameError = errno;
         ::unlinkat(dir, temporary.c_str(), 0);
@@ -340,7 +342,7 @@ WriteResult replaceInFolder(int dir, bool syncable, const std::string &name, std
 
 } // namespace
 
-WriteResult writeAtomically(const QString &path, const QByteArray &bytes, const std::function<void()> &beforeReplacing)
+WriteResult writeAtomically(const QString &path, const QByteArray &bytes, const std::function<bool()> &beforeReplacing)
 {
     Place place;
     struct stat info {};

@@ -54,6 +54,7 @@ enum class WriteFailure {
     TooLarge,       // the file is larger than the size limit, so it is not written over
     System,         // a system call failed; error holds its errno
     ChangedElsewhere, // someone else's text is in the file and has no other file to go to yet
+    ChangedWhileSaving, // the file changed while the new bytes were written, and is left as it is
 };
 
 // Contextually true when the bytes were written, reached the disk, took the file's place
@@ -77,9 +78,11 @@ struct WriteResult
 //
 // beforeReplacing, when given, runs once the new bytes are synced beside the file and just
 // before they take its place, and only then: what it puts on the disk is there before the
-// file changes, while its work and the write of the bytes may have gone on side by side.
+// file changes, while its work and the write of the bytes may have gone on side by side. It
+// says whether the bytes may take the file's place still: false leaves the file as it is
+// (someone else changed it meanwhile), and the write fails as ChangedWhileSaving.
 WriteResult writeAtomically(const QString &path, const QByteArray &bytes,
-                            const std::function<void()> &beforeReplacing = {});
+                            const std::function<bool()> &beforeReplacing = {});
 
 // The program's own files, in a folder already opened and checked (see PrivateFolder): name
 // is a bare name in it and no symbolic link is followed, so a link put in the file's place is

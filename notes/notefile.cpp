@@ -81,7 +81,7 @@ TextFile::WriteResult writeNoteFile(int slot, const QString &text)
     return writeNoteBytes(slot, encodeNoteText(text));
 }
 
-TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes, const std::function<void()> &beforeReplacing)
+TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes, const std::function<bool()> &beforeReplacing)
 {
     return TextFile::writeAtomically(noteFileName(slot), bytes, beforeReplacing);
 }

@@ -43,7 +43,7 @@ bool holdsNote(const TextFile::ReadResult &file);
 TextFile::WriteResult writeNoteFile(int slot, const QString &text);
 // Writes bytes exactly as given, as writeNoteFile would.
 TextFile::WriteResult writeNoteBytes(int slot, const QByteArray &bytes,
-                                     const std::function<void()> &beforeReplacing = {});
+                                     const std::function<bool()> &beforeReplacing = {});
 
 // Deletes the slot's file by moving it to the desktop's trash, from where the file manager
 // brings it back; where its volume has no trash it is removed for good. A missing file, or

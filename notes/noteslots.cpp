@@ -138,10 +138,21 @@ struct NoteSlots::Saving
 TextFile::WriteResult NoteSlots::saveSlot(int slot)
 {
     finishSaving();
-    const Save save = prepareSave(slot);
-    if (save.done)
-        return *save.done;
-    return finishSave(slot, save, writeSave(slot, save));
+    return saveNow(slot);
+}
+
+TextFile::WriteResult NoteSlots::saveNow(int slot)
+{
+    TextFile::WriteResult outcome;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Save save = prepareSave(slot);
+        if (save.done)
+            return *save.done;
+        outcome = finishSave(slot, save, writeSave(slot, save));
+        if (outcome.failure != TextFile::WriteFailure::ChangedWhileSaving)
+            break;
+    }
+    return outcome;
 }
 
 NoteSlots::Save NoteSlots::prepareSave(int slot)
@@ -171,7 +182,7 @@ NoteSlots::Save NoteSlots::prepareSave(int slot)
         // An empty text is always written as CR LF alone, so only a real text keeps its bytes.
         if (!text.isEmpty()) {
             emit aboutToWrite(slot, read.bytes);
-            return {std::nullopt, read.bytes, std::nullopt};
+            return {std::nullopt, read.bytes, std::nullopt, now};
         }
     }
     const QByteArray bytes = NoteFile::encodeNoteText(text);
@@ -179,14 +190,20 @@ NoteSlots::Save NoteSlots::prepareSave(int slot)
         return Save::ended(kept);
     emit aboutToWrite(slot, bytes);
     // A note that stays open after its save goes on from what its file then holds.
-    return {std::nullopt, bytes, text};
+    return {std::nullopt, bytes, text, now};
 }
 
 // Runs on the writing thread of a Save All in the background too: it touches nothing of the
-// slots, and the recorder answers aboutToReplace on whichever thread asks.
+// slots, and the recorder answers aboutToReplace on whichever thread asks. Another program may
+// write the file between the save's look at it and the new bytes taking its place (a sync
+// client bringing another computer's text): the file is read again at the last moment, and
+// one that changed is left as it is.
 TextFile::WriteResult NoteSlots::writeSave(int slot, const Save &save)
 {
-    return NoteFile::writeNoteBytes(slot, save.bytes, [this, slot] { emit aboutToReplace(slot); });
+    return NoteFile::writeNoteBytes(slot, save.bytes, [this, slot, &save] {
+        emit aboutToReplace(slot);
+        return NoteFile::readNote(slot) == save.found;
+    });
 }
 
 TextFile::WriteResult NoteSlots::finishSave(int slot, const Save &save, const TextFile::WriteResult &outcome)
@@ -249,7 +266,10 @@ void NoteSlots::finishSaving()
     saving->done.wait();
     QList<Unsaved> unsaved = saving->refused;
     for (const Saving::Write &write : saving->writes) {
-        const TextFile::WriteResult outcome = finishSave(write.slot, write.save, write.outcome);
+        TextFile::WriteResult outcome = finishSave(write.slot, write.save, write.outcome);
+        // Saved again here, on this thread: the changed file may need its text kept first.
+        if (outcome.failure == TextFile::WriteFailure::ChangedWhileSaving)
+            outcome = saveNow(write.slot);
         if (outcome) {
             closeSlot(write.slot);
             continue;

@@ -159,8 +159,13 @@ private:
         std::optional<TextFile::WriteResult> done;
         QByteArray bytes;
         std::optional<QString> takesText;
-        static Save ended(const TextFile::WriteResult &outcome) { return {outcome, {}, {}}; }
+        // The file as the save found it: the bytes take its place only while it still holds that.
+        TextFile::ReadResult found;
+        static Save ended(const TextFile::WriteResult &outcome) { return {outcome, {}, {}, {}}; }
     };
+    // A save from the start, once more if the file changed while it was written: the change
+    // is then taken as any change found before a save is.
+    TextFile::WriteResult saveNow(int slot);
     Save prepareSave(int slot);
     TextFile::WriteResult writeSave(int slot, const Save &save);
     TextFile::WriteResult finishSave(int slot, const Save &save, const TextFile::WriteResult &written);

@@ -18,6 +18,7 @@ const char *failureName(TextFile::WriteFailure failure)
     case TextFile::WriteFailure::TooLarge: return "TooLarge";
     case TextFile::WriteFailure::System: return "System";
     case TextFile::WriteFailure::ChangedElsewhere: return "ChangedElsewhere";
+    case TextFile::WriteFailure::ChangedWhileSaving: return "ChangedWhileSaving";
     }
     return "?";
 }

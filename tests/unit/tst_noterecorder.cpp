@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -519,6 +520,54 @@ private slots:
         QCOMPARE(run.note()->text(), QStringLiteral("twoxy"));
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("two\r\n"));
         QFile::setPermissions("Note2.TXT", QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Another program writes the note's file while the save writes its new bytes beside it,
+    // after the save had looked at the file: the new bytes never take the place of that text.
+    // The note is saved again: the user's typing goes into the file and the other text into
+    // the first free note, or, with nothing typed, the other text stays and the note closes.
+    void aFileChangedWhileBeingSavedIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("note2");
+        QTest::addColumn<QByteArray>("note1");
+        QTest::newRow("Save All, typed") << true << "x" << QByteArray("twox\r\n") << QByteArray("theirs\r\n");
+        QTest::newRow("Save All, nothing typed") << true << "" << QByteArray("theirs\r\n") << QByteArray("<missing>");
+        QTest::newRow("a save on the spot, typed") << false << "x" << QByteArray("twox\r\n") << QByteArray("theirs\r\n");
+        QTest::newRow("a save on the spot, nothing typed") << false << "" << QByteArray("theirs\r\n") << QByteArray("<missing>");
+    }
+    void aFileChangedWhileBeingSavedIsNotWrittenOver()
+    {
+        QFETCH(bool, inBackground);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, note2);
+        QFETCH(QByteArray, note1);
+        RecordedNoteTwo run("two\r\n");
+        NoteSlots &notes = run.notes();
+        if (!typed.isEmpty())
+            typeInto(run.note(), typed);
+        std::atomic<int> replacing = 0;
+        connect(&notes, &NoteSlots::aboutToReplace, this, [&replacing](int slot) {
+            if (slot == 2 && replacing++ == 0)
+                putFile("Note2.TXT", "theirs\r\n");
+        }, Qt::DirectConnection);
+        if (inBackground) {
+            notes.saveAndCloseAllInBackground();
+            QTRY_VERIFY(!notes.isSaving());
+            QCOMPARE(notes.state(2), SlotState::Closed);
+        } else {
+            QVERIFY(notes.saveSlot(2));
+        }
+        QCOMPARE(replacing.load(), typed.isEmpty() ? 1 : 2);
+        QCOMPARE(fileBytes("Note2.TXT"), note2);
+        QCOMPARE(fileBytes("Note1.TXT"), note1);
+        const QList<NoteSlots::OtherTextKept> kept = notes.takeOtherTextsKept();
+        QCOMPARE(kept.size(), typed.isEmpty() ? 0 : 1);
+        if (!kept.isEmpty()) {
+            QCOMPARE(kept.first().slot, 2);
+            QCOMPARE(kept.first().otherSlot, 1);
+        }
     }
 };
 

@@ -159,7 +159,10 @@ private slots:
 
         bool ranBeforeReplacing = false;
         const TextFile::WriteResult outcome =
-            TextFile::writeAtomically("Note3.TXT", "new\r\n", [&ranBeforeReplacing] { ranBeforeReplacing = true; });
+            TextFile::writeAtomically("Note3.TXT", "new\r\n", [&ranBeforeReplacing] {
+                ranBeforeReplacing = true;
+                return true;
+            });
         QVERIFY(!outcome);
         QVERIFY(!ranBeforeReplacing);
         QCOMPARE(outcome.failure, failure);
@@ -264,7 +267,10 @@ private slots:
         TextFile::WriteResult outcome;
         {
             FileSizeLimit limit(4096);
-            outcome = TextFile::writeAtomically("Note2.TXT", QByteArray(10002, 'x'), [] { QFAIL("replacing after a short write"); });
+            outcome = TextFile::writeAtomically("Note2.TXT", QByteArray(10002, 'x'), [] {
+                [] { QFAIL("replacing after a short write"); }();
+                return true;
+            });
         }
         QVERIFY(!outcome);
         QCOMPARE(outcome.failure, WriteFailure::System);
@@ -290,15 +296,37 @@ private slots:
         int runs = 0;
         const TextFile::WriteResult outcome = TextFile::writeAtomically("Note2.TXT", "new\r\n", [&] {
             ++runs;
-            QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
-            const QStringList beside = entries().filter(QRegularExpression("^\\.Note2\\.TXT\\.pinlets-save-[A-Za-z0-9]{6}$"));
-            QCOMPARE(beside.size(), 1);
-            QCOMPARE(fileBytes(beside.first()), QByteArray("new\r\n"));
+            [&] {
+                QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
+                const QStringList beside = entries().filter(QRegularExpression("^\\.Note2\\.TXT\\.pinlets-save-[A-Za-z0-9]{6}$"));
+                QCOMPARE(beside.size(), 1);
+                QCOMPARE(fileBytes(beside.first()), QByteArray("new\r\n"));
+            }();
+            return true;
         });
         QVERIFY(outcome);
         QCOMPARE(runs, 1);
         QCOMPARE(fileBytes("Note2.TXT"), QByteArray("new\r\n"));
         QCOMPARE(entries(), QStringList{"Note2.TXT"});
+    }
+
+    // Refused at that moment (the file changed meanwhile), the new bytes go and the file stays.
+    void aReplaceRefusedLeavesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::newRow("over an old file") << QByteArray("old\r\n");
+        QTest::newRow("a new file") << QByteArray();
+    }
+    void aReplaceRefusedLeavesTheFile()
+    {
+        QFETCH(QByteArray, old);
+        WorkingFolder folder;
+        if (!old.isEmpty())
+            putFile("Note2.TXT", old);
+        const TextFile::WriteResult outcome = TextFile::writeAtomically("Note2.TXT", "new\r\n", [] { return false; });
+        QCOMPARE(outcome.failure, WriteFailure::ChangedWhileSaving);
+        QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
+        QCOMPARE(entries(), old.isEmpty() ? QStringList() : QStringList{"Note2.TXT"});
     }
 
     void writeInAMissingFolderFails()
