@@ -129,7 +129,7 @@ struct NoteSlots::Saving
         TextFile::WriteResult outcome;
     };
     std::vector<Write> writes;
-    // The notes whose save was refused before any write; they never left the screen.
+    // The notes whose save was refused before any write; they took typing all along.
     QList<Unsaved> refused;
     // The writing thread, and the end of its writes; waiting here joins it.
     std::future<void> done;
