@@ -292,12 +292,17 @@ void NoteTextEdit::fill(const QString &text)
         // As setPlainText does: nothing of this is a step the user could undo.
         filled->setUndoRedoEnabled(false);
         QPlainTextEdit::setPlainText(QString());
+        // The area's own cursor is set aside while the text goes in. Left in the document, it
+        // would be carried along to the end of the text, and bringing it back to the start
+        // would first find the place it left there to repaint it, which lays out lines far
+        // below the screenful the area shows.
+        QPlainTextEdit::setTextCursor(QTextCursor());
         QTextCursor cursor(filled);
         cursor.beginEditBlock();
         stop = insertShown(cursor, text, 0, false, lazily ? screenfulLength() : std::numeric_limits<qsizetype>::max());
         cursor.endEditBlock();
         filled->setUndoRedoEnabled(true);
-        QPlainTextEdit::moveCursor(QTextCursor::Start);
+        QPlainTextEdit::setTextCursor(QTextCursor(filled));
         filled->setModified(false);
     }
     emit textChanged();
