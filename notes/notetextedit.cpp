@@ -283,17 +283,29 @@ void NoteTextEdit::fill(const QString &text)
     // Until the area has its size, nothing says what a screenful is; a screen reader gets all.
     const bool lazily = m_shownOnce && !QAccessible::isActive();
     QTextDocument *filled = QPlainTextEdit::document();
-    // As setPlainText does: nothing of this is a step the user could undo.
-    filled->setUndoRedoEnabled(false);
-    QPlainTextEdit::setPlainText(QString());
-    QTextCursor cursor(filled);
-    cursor.beginEditBlock();
-    const Stop stop = insertShown(cursor, text, 0, false,
-                                  lazily ? screenfulLength() : std::numeric_limits<qsizetype>::max());
-    cursor.endEditBlock();
-    filled->setUndoRedoEnabled(true);
-    QPlainTextEdit::moveCursor(QTextCursor::Start);
-    filled->setModified(false);
+    Stop stop{};
+    {
+        // The document counts as changed until the fill is over: a change told meanwhile would
+        // look like typing, and the note's window would report the text it was given as typed.
+        // The one change there is, the new text, is told once the document is settled.
+        const QSignalBlocker quiet(this);
+        // As setPlainText does: nothing of this is a step the user could undo.
+        filled->setUndoRedoEnabled(false);
+        QPlainTextEdit::setPlainText(QString());
+        // The area's own cursor is set aside while the text goes in. Left in the document, it
+        // would be carried along to the end of the text, and bringing it back to the start
+        // would first find the place it left there to repaint it, which lays out lines far
+        // below the screenful the area shows.
+        QPlainTextEdit::setTextCursor(QTextCursor());
+        QTextCursor cursor(filled);
+        cursor.beginEditBlock();
+        stop = insertShown(cursor, text, 0, false, lazily ? screenfulLength() : std::numeric_limits<qsizetype>::max());
+        cursor.endEditBlock();
+        filled->setUndoRedoEnabled(true);
+        QPlainTextEdit::setTextCursor(QTextCursor(filled));
+        filled->setModified(false);
+    }
+    emit textChanged();
     m_blockTexts.reset();
     m_editedText.reset();
     // The rest waits in the text as it was set, which the area keeps anyway.

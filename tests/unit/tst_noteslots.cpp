@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <optional>
@@ -524,6 +525,56 @@ private slots:
         QCOMPARE(note.textEdit()->toPlainText(), shown);
         QVERIFY(!note.textEdit()->isEdited());
         QCOMPARE(note.text(), text);
+    }
+
+    // A text the program puts into a note, shown or hidden, at its first show or later, is not
+    // typing: only the keys are. The recovery records start their work at the first edit.
+    void settingATextIsNoTyping_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("edits");
+        QString manyLines;
+        for (int line = 1; line <= 400; ++line)
+            manyLines += QStringLiteral("line %1 of a note longer than its window\r\n").arg(line);
+        QTest::newRow("set before the first show") << "set, show" << "one\r\ntwo" << "" << 0;
+        QTest::newRow("set before the first show, more than a screenful") << "set, show" << manyLines << "" << 0;
+        QTest::newRow("set into the shown note") << "show, set" << "one\r\ntwo" << "" << 0;
+        QTest::newRow("set into the shown note, more than a screenful") << "show, set" << manyLines << "" << 0;
+        QTest::newRow("set into a note hidden after its first show") << "show, hide, set, show" << "one" << "" << 0;
+        QTest::newRow("emptied while shown") << "set, show, empty" << "one" << "" << 0;
+        QTest::newRow("set before the first show, then a key typed") << "set, show" << "one" << "!" << 1;
+        QTest::newRow("set into the shown note, then two keys typed") << "show, set" << manyLines << "!?" << 2;
+    }
+    void settingATextIsNoTyping()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(int, edits);
+        NoteWindow note(3);
+        QSignalSpy edited(&note, &NoteWindow::textEdited);
+        for (const QString &step : steps.split(QStringLiteral(", "))) {
+            if (step == "set")
+                note.setText(text);
+            else if (step == "empty")
+                note.setText(QString());
+            else if (step == "show")
+                note.show();
+            else if (step == "hide")
+                note.hide();
+        }
+        if (!typed.isEmpty()) {
+            note.textEdit()->setFocus();
+            note.textEdit()->moveCursor(QTextCursor::End);
+            typeText(note.textEdit(), typed);
+        }
+        QCOMPARE(edited.count(), edits);
+        for (const QList<QVariant> &signal : std::as_const(edited))
+            QCOMPARE(signal.at(0).toInt(), 3);
+        QCOMPARE(note.textEdit()->isEdited(), edits > 0);
+        QCOMPARE(note.text(), steps.endsWith("empty") ? QString() : text + typed);
     }
 
     void textSetIntoAShownNoteIsInItsTextAreaAtOnce()
