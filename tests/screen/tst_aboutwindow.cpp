@@ -43,7 +43,14 @@ int countPixels(const QImage &image, const QRect &area, Tint tint)
 
 bool openAbout(MainWindow &window)
 {
-    if (!activate(&window) || !press(Qt::Key_H, Qt::AltModifier))
+    if (!activate(&window))
+        return false;
+    // A window just closed may still hold the keyboard for a moment; the key goes where it is.
+    if (!QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window.windowHandle(); })) {
+        qWarning("openAbout: the control window never took the keyboard");
+        return false;
+    }
+    if (!press(Qt::Key_H, Qt::AltModifier))
         return false;
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
         qWarning("openAbout: the Help menu did not open");
