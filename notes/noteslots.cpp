@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -250,6 +251,13 @@ void NoteSlots::saveAndCloseAllInBackground()
             each.push_back(std::async(std::launch::async, [this, &write] { write.outcome = writeSave(write.slot, write.save); }));
         for (const std::future<void> &written : each)
             written.wait();
+        // On a disk that is nearly full the files written at once took the room from each
+        // other: each that found none is written again alone, as it would have been.
+        for (Saving::Write &write : writing->writes) {
+            if (write.outcome.failure == TextFile::WriteFailure::System
+                && (write.outcome.error == ENOSPC || write.outcome.error == EDQUOT))
+                write.outcome = writeSave(write.slot, write.save);
+        }
         // Finished on the window thread once it comes back to its events, unless something
         // that needs the slots has finished it before.
         QMetaObject::invokeMethod(this, [this] { finishSaving(); }, Qt::QueuedConnection);

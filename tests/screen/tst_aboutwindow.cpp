@@ -41,22 +41,26 @@ int countPixels(const QImage &image, const QRect &area, Tint tint)
     return found;
 }
 
+// Opens About from the Help menu with the keyboard. Without a window manager the keyboard
+// comes back to the control window only when the X server's focus events for the window just
+// closed have all arrived, and a late one closes a menu opened meanwhile: as a person whose
+// menu closed at once would, the keys are pressed again, three times at the most.
 bool openAbout(MainWindow &window)
 {
-    if (!activate(&window))
-        return false;
-    // A window just closed may still hold the keyboard for a moment; the key goes where it is.
-    if (!QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window.windowHandle(); })) {
-        qWarning("openAbout: the control window never took the keyboard");
-        return false;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (!activate(&window))
+            return false;
+        if (!QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == window.windowHandle(); })) {
+            qWarning("openAbout: the control window never took the keyboard");
+            return false;
+        }
+        if (!press(Qt::Key_H, Qt::AltModifier))
+            return false;
+        if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            return press(Qt::Key_A);
+        qWarning("openAbout: the Help menu did not open (attempt %d)", attempt);
     }
-    if (!press(Qt::Key_H, Qt::AltModifier))
-        return false;
-    if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) {
-        qWarning("openAbout: the Help menu did not open");
-        return false;
-    }
-    return press(Qt::Key_A);
+    return false;
 }
 
 QWidget *shownAbout()
