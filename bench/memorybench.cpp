@@ -105,7 +105,7 @@ bool round(const QString &theme)
     NoteColouring::applyTheme(notes, theme);
     if (!allShown(notes) || !showAndPaint(notes))
         return false;
-    const bool saved = NoteCommands::saveAndCloseAll(notes).isEmpty();
+    const bool saved = notes.saveAndCloseAll().isEmpty();
     handleLeftoverEvents();
     return saved;
 }

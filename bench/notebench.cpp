@@ -181,7 +181,7 @@ void NoteBench::initTestCase()
 void NoteBench::init()
 {
     if (m_themed && QByteArray(QTest::currentTestFunction()) != "theme") {
-        QVERIFY(NoteCommands::saveAndCloseAll(*m_themed).isEmpty());
+        QVERIFY(m_themed->saveAndCloseAll().isEmpty());
         m_themed.reset();
         handleLeftoverEvents();
     }
@@ -205,7 +205,7 @@ bool NoteBench::useNotesOf(int bytes)
     handleLeftoverEvents();
     const bool restored = allShown(notes);
     NoteColouring::applyTheme(notes, nextTheme());
-    const bool saved = NoteCommands::saveAndCloseAll(notes).isEmpty();
+    const bool saved = notes.saveAndCloseAll().isEmpty();
     handleLeftoverEvents();
     if (!restored || !saved)
         return false;
@@ -226,7 +226,7 @@ void NoteBench::restore()
     });
     handleLeftoverEvents();
     QVERIFY(allShown(notes));
-    QVERIFY(NoteCommands::saveAndCloseAll(notes).isEmpty());
+    QVERIFY(notes.saveAndCloseAll().isEmpty());
     handleLeftoverEvents();
 }
 
@@ -236,7 +236,7 @@ void NoteBench::theme()
     QFETCH(bool, withEvents);
     if (!m_themed || m_themedBytes != bytes) {
         if (m_themed)
-            QVERIFY(NoteCommands::saveAndCloseAll(*m_themed).isEmpty());
+            QVERIFY(m_themed->saveAndCloseAll().isEmpty());
         m_themed.reset();
         QVERIFY(useNotesOf(bytes));
         m_themed = std::make_unique<NoteSlots>();
@@ -353,7 +353,7 @@ void NoteBench::residentMemory()
     const qint64 resident = residentBytes();
     QVERIFY(resident > 0);
     QTest::setBenchmarkResult(qreal(resident), QTest::BytesAllocated);
-    QVERIFY(NoteCommands::saveAndCloseAll(notes).isEmpty());
+    QVERIFY(notes.saveAndCloseAll().isEmpty());
     handleLeftoverEvents();
 }
 

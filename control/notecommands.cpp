@@ -22,20 +22,6 @@ NewOutcome openNewNote(NoteSlots &notes)
     return NewOutcome::AllInUse;
 }
 
-QList<UnsavedNote> saveAndCloseAll(NoteSlots &notes)
-{
-    QList<UnsavedNote> unsaved;
-    for (int slot = 1; slot <= NoteSlots::count; ++slot) {
-        const TextFile::WriteResult outcome = notes.saveSlot(slot);
-        if (!outcome) {
-            unsaved.append({slot, outcome});
-            continue;
-        }
-        notes.closeSlot(slot);
-    }
-    return unsaved;
-}
-
 void closeAll(NoteSlots &notes)
 {
     for (int slot = 1; slot <= NoteSlots::count; ++slot)

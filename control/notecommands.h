@@ -14,20 +14,12 @@ namespace NoteCommands {
 enum class NewOutcome { Opened, UnusedAlreadyOpen, AllInUse };
 
 // A shown note whose file could not be written; it stays on the screen.
-struct UnsavedNote
-{
-    int slot;
-    TextFile::WriteResult outcome;
-};
+using UnsavedNote = NoteSlots::Unsaved;
 
 // New: shows the first slot with no text; when that slot is already shown, New takes nothing.
 // A closed or hidden slot whose file still holds a note, or cannot be read, is passed over,
 // so a later save cannot overwrite that note with an empty one.
 NewOutcome openNewNote(NoteSlots &notes);
-
-// Save All: saves every shown note and closes every slot, except the notes that could not be
-// saved, which stay open with their text.
-QList<UnsavedNote> saveAndCloseAll(NoteSlots &notes);
 
 // Closes every slot without saving.
 void closeAll(NoteSlots &notes);

@@ -241,11 +241,8 @@ void NotesSession::tellSaved(const QList<NoteSlots::Unsaved> &unsaved)
     if (const QString kept = otherTextsKeptMessage(); !kept.isEmpty())
         message << kept;
     if (!unsaved.isEmpty()) {
-        QList<NoteCommands::UnsavedNote> notes;
-        for (const NoteSlots::Unsaved &note : unsaved)
-            notes.append({note.slot, note.outcome});
         message << QStringLiteral("These Pinlets could not be saved and are still open:\n\n%1")
-                       .arg(NoteCommands::describe(notes));
+                       .arg(NoteCommands::describe(unsaved));
     }
     if (message.isEmpty())
         return;
@@ -284,7 +281,7 @@ void NotesSession::exitByUser()
     if (!save)
         return;
     if (*save == Messages::Answer::Yes) {
-        const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+        const QList<NoteCommands::UnsavedNote> unsaved = m_slots.saveAndCloseAll();
         tellOtherTextsKept(Ending::ByUser);
         // That message is a box of its own, which a stop may have ended.
         if (m_stage != Stage::Running)
@@ -317,7 +314,7 @@ void NotesSession::endWithoutAsking()
         return;
     // Before any save: a question left open returns only after this ending, and finds it begun.
     m_stage = Stage::EndingUnattended;
-    const QList<NoteCommands::UnsavedNote> unsaved = NoteCommands::saveAndCloseAll(m_slots);
+    const QList<NoteCommands::UnsavedNote> unsaved = m_slots.saveAndCloseAll();
     tellOtherTextsKept(Ending::Unattended);
     m_recorder.dropSettled();
     const bool unsavedLeft = keepUnsaved(unsaved);

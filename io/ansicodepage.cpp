@@ -132,39 +132,36 @@ std::optional<QString> fromValidUtf8(QByteArrayView bytes)
     return text;
 }
 
-// Whether every surrogate of the text stands in a pair.
-bool surrogatesPaired(QStringView text)
+// Where the first surrogate at or after from stands that is not one of a pair; the text's
+// size when every one there is.
+qsizetype loneSurrogateFrom(QStringView text, qsizetype from)
 {
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = from; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
             ++i;
         else if (c.isSurrogate())
-            return false;
+            return i;
     }
-    return true;
+    return size;
 }
 
-// UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there.
-QString withPairedSurrogates(QStringView text)
+// UTF-8 has no way to write half a surrogate pair; U+FFFD says a character was there. The
+// first lone one is at first.
+QString withPairedSurrogates(QStringView text, qsizetype first)
 {
     QString paired = text.toString();
-    const qsizetype size = paired.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = paired.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && paired.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            paired[i] = QChar::ReplacementCharacter;
-    }
+    for (qsizetype i = first; i < paired.size(); i = loneSurrogateFrom(paired, i + 1))
+        paired[i] = QChar::ReplacementCharacter;
     return paired;
 }
 
 QByteArray markedUtf8(QStringView text, QByteArrayView asciiTail)
 {
     // Most texts have no half pair, and are not copied to mend one.
-    const QByteArray utf8 = surrogatesPaired(text) ? text.toUtf8() : withPairedSurrogates(text).toUtf8();
+    const qsizetype lone = loneSurrogateFrom(text, 0);
+    const QByteArray utf8 = lone == text.size() ? text.toUtf8() : withPairedSurrogates(text, lone).toUtf8();
     QByteArray bytes;
     bytes.reserve(utf8Mark.size() + utf8.size() + asciiTail.size());
     bytes += utf8Mark;

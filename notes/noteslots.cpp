@@ -220,9 +220,10 @@ TextFile::WriteResult NoteSlots::finishSave(int slot, const Save &save, const Te
     return outcome;
 }
 
-void NoteSlots::saveAndCloseAllInBackground()
+// Every shown note's save up to its write, the writes begun on threads of their own; a slot
+// not shown, or saved with nothing to write, is closed at once.
+std::unique_ptr<NoteSlots::Saving> NoteSlots::startSavingAll(bool inBackground)
 {
-    finishSaving();
     auto saving = std::make_unique<Saving>();
     for (int slot = 1; slot <= count; ++slot) {
         Save save = prepareSave(slot);
@@ -238,12 +239,10 @@ void NoteSlots::saveAndCloseAllInBackground()
         existingWindow(slot)->textEdit()->setReadOnly(true);
         saving->writes.push_back({slot, std::move(save), {}});
     }
-    if (saving->writes.empty()) {
-        emit savedAndClosed(saving->refused);
-        return;
-    }
+    if (saving->writes.empty())
+        return saving;
     Saving *writing = saving.get();
-    writing->done = std::async(std::launch::async, [this, writing] {
+    writing->done = std::async(std::launch::async, [this, writing, inBackground] {
         // Each file on a thread of its own: the disk takes the syncs of several files together,
         // where one after the other each would wait for its own.
         std::vector<std::future<void>> each;
@@ -260,20 +259,20 @@ void NoteSlots::saveAndCloseAllInBackground()
         }
         // Finished on the window thread once it comes back to its events, unless something
         // that needs the slots has finished it before.
-        QMetaObject::invokeMethod(this, [this] { finishSaving(); }, Qt::QueuedConnection);
+        if (inBackground)
+            QMetaObject::invokeMethod(this, [this] { finishSaving(); }, Qt::QueuedConnection);
     });
-    m_saving = std::move(saving);
+    return saving;
 }
 
-void NoteSlots::finishSaving()
+// Waits for the writes and closes each note saved; one that could not be saved takes typing
+// again. The notes left open, in slot order.
+QList<NoteSlots::Unsaved> NoteSlots::endSaving(Saving &saving)
 {
-    if (!m_saving)
-        return;
-    // Taken first: whatever the signals below call finds nothing left to finish.
-    const std::unique_ptr<Saving> saving = std::move(m_saving);
-    saving->done.wait();
-    QList<Unsaved> unsaved = saving->refused;
-    for (const Saving::Write &write : saving->writes) {
+    if (saving.done.valid())
+        saving.done.wait();
+    QList<Unsaved> unsaved = saving.refused;
+    for (const Saving::Write &write : saving.writes) {
         TextFile::WriteResult outcome = finishSave(write.slot, write.save, write.outcome);
         // Saved again here, on this thread: the changed file may need its text kept first.
         if (outcome.failure == TextFile::WriteFailure::ChangedWhileSaving)
@@ -286,7 +285,34 @@ void NoteSlots::finishSaving()
         existingWindow(write.slot)->textEdit()->setReadOnly(false);
     }
     std::sort(unsaved.begin(), unsaved.end(), [](const Unsaved &a, const Unsaved &b) { return a.slot < b.slot; });
-    emit savedAndClosed(unsaved);
+    return unsaved;
+}
+
+QList<NoteSlots::Unsaved> NoteSlots::saveAndCloseAll()
+{
+    finishSaving();
+    const std::unique_ptr<Saving> saving = startSavingAll(false);
+    return endSaving(*saving);
+}
+
+void NoteSlots::saveAndCloseAllInBackground()
+{
+    finishSaving();
+    std::unique_ptr<Saving> saving = startSavingAll(true);
+    if (saving->writes.empty()) {
+        emit savedAndClosed(saving->refused);
+        return;
+    }
+    m_saving = std::move(saving);
+}
+
+void NoteSlots::finishSaving()
+{
+    if (!m_saving)
+        return;
+    // Taken first: whatever the signals sent meanwhile call finds nothing left to finish.
+    const std::unique_ptr<Saving> saving = std::move(m_saving);
+    emit savedAndClosed(endSaving(*saving));
 }
 
 std::optional<TextFile::ReadResult> NoteSlots::lastRead(int slot) const

@@ -54,23 +54,27 @@ public:
     // be read is never written over. False only when a write was due and did not happen.
     TextFile::WriteResult saveSlot(int slot);
 
-    // Save All: saves every shown note and closes each one saved, with the files written on a
-    // thread of their own, so that no note's write holds up the windows. What the saves need
-    // of the notes is taken at once; the notes stay on the screen, taking no typing, until
-    // their files are written. Then each saved note closes, one that could not be saved takes
-    // typing again, and savedAndClosed() says which. Anything that changes a slot or takes a
-    // window first waits for the writes to end.
-    void saveAndCloseAllInBackground();
-    // Whether the writes of such a Save All are still to be finished.
-    bool isSaving() const { return m_saving != nullptr; }
-    // Waits for the writes of a Save All in the background, if any, and finishes it.
-    void finishSaving();
     // A note that a save left open, and why.
     struct Unsaved
     {
         int slot;
         TextFile::WriteResult outcome;
     };
+    // Saves every shown note and closes every slot, except the notes that could not be saved,
+    // which stay open with their text; returns those, in slot order. Each file is written on a
+    // thread of its own, so that the disk takes their syncs together; the call returns once
+    // they are all written.
+    QList<Unsaved> saveAndCloseAll();
+    // Save All: the same, with the call returning at once, so that no note's write holds up
+    // the windows. What the saves need of the notes is taken at once; the notes stay on the
+    // screen, taking no typing, until their files are written. Then each saved note closes,
+    // one that could not be saved takes typing again, and savedAndClosed() says which.
+    // Anything that changes a slot or takes a window first waits for the writes to end.
+    void saveAndCloseAllInBackground();
+    // Whether the writes of such a Save All are still to be finished.
+    bool isSaving() const { return m_saving != nullptr; }
+    // Waits for the writes of a Save All in the background, if any, and finishes it.
+    void finishSaving();
 
     // What the slot's file held when its window last took its text from it, or last saved
     // it; nothing when the window has taken nothing from its file since it was created.
@@ -170,6 +174,8 @@ private:
     TextFile::WriteResult writeSave(int slot, const Save &save);
     TextFile::WriteResult finishSave(int slot, const Save &save, const TextFile::WriteResult &written);
     struct Saving;
+    std::unique_ptr<Saving> startSavingAll(bool inBackground);
+    QList<Unsaved> endSaving(Saving &saving);
 
     Slot &at(int slot);
     const Slot &at(int slot) const;

@@ -280,53 +280,46 @@ private slots:
     }
 
     // What runs just before the new bytes take the file's place finds them whole and synced
-    // beside it, and the file itself still as it was.
-    void beforeReplacingSeesBothFiles_data()
+    // beside it, and the file itself still as it was. When it refuses the replace (the file
+    // changed meanwhile), the new bytes go and the file stays.
+    void beforeReplacing_data()
     {
         QTest::addColumn<QByteArray>("old");
-        QTest::newRow("over an old file") << QByteArray("old\r\n");
-        QTest::newRow("a new file") << QByteArray();
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("over an old file") << QByteArray("old\r\n") << true;
+        QTest::newRow("a new file") << QByteArray() << true;
+        QTest::newRow("over an old file, refused") << QByteArray("old\r\n") << false;
+        QTest::newRow("a new file, refused") << QByteArray() << false;
     }
-    void beforeReplacingSeesBothFiles()
+    void beforeReplacing()
     {
         QFETCH(QByteArray, old);
+        QFETCH(bool, replaces);
         WorkingFolder folder;
         if (!old.isEmpty())
             putFile("Note2.TXT", old);
+        const QByteArray before = old.isEmpty() ? QByteArray("<missing>") : old;
         int runs = 0;
         const TextFile::WriteResult outcome = TextFile::writeAtomically("Note2.TXT", "new\r\n", [&] {
             ++runs;
             [&] {
-                QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
+                QCOMPARE(fileBytes("Note2.TXT"), before);
                 const QStringList beside = entries().filter(QRegularExpression("^\\.Note2\\.TXT\\.pinlets-save-[A-Za-z0-9]{6}$"));
                 QCOMPARE(beside.size(), 1);
                 QCOMPARE(fileBytes(beside.first()), QByteArray("new\r\n"));
             }();
-            return true;
+            return replaces;
         });
-        QVERIFY(outcome);
         QCOMPARE(runs, 1);
-        QCOMPARE(fileBytes("Note2.TXT"), QByteArray("new\r\n"));
-        QCOMPARE(entries(), QStringList{"Note2.TXT"});
-    }
-
-    // Refused at that moment (the file changed meanwhile), the new bytes go and the file stays.
-    void aReplaceRefusedLeavesTheFile_data()
-    {
-        QTest::addColumn<QByteArray>("old");
-        QTest::newRow("over an old file") << QByteArray("old\r\n");
-        QTest::newRow("a new file") << QByteArray();
-    }
-    void aReplaceRefusedLeavesTheFile()
-    {
-        QFETCH(QByteArray, old);
-        WorkingFolder folder;
-        if (!old.isEmpty())
-            putFile("Note2.TXT", old);
-        const TextFile::WriteResult outcome = TextFile::writeAtomically("Note2.TXT", "new\r\n", [] { return false; });
-        QCOMPARE(outcome.failure, WriteFailure::ChangedWhileSaving);
-        QCOMPARE(fileBytes("Note2.TXT"), old.isEmpty() ? QByteArray("<missing>") : old);
-        QCOMPARE(entries(), old.isEmpty() ? QStringList() : QStringList{"Note2.TXT"});
+        if (replaces) {
+            QVERIFY(outcome);
+            QCOMPARE(fileBytes("Note2.TXT"), QByteArray("new\r\n"));
+            QCOMPARE(entries(), QStringList{"Note2.TXT"});
+        } else {
+            QCOMPARE(outcome.failure, WriteFailure::ChangedWhileSaving);
+            QCOMPARE(fileBytes("Note2.TXT"), before);
+            QCOMPARE(entries(), old.isEmpty() ? QStringList() : QStringList{"Note2.TXT"});
+        }
     }
 
     void writeInAMissingFolderFails()
